@@ -1,0 +1,31 @@
+#pragma once
+
+#include <vector>
+
+#include <znGeom/PointMesh.h>
+
+namespace znGeom {
+
+// The host's counted triangle mesh: the vertices of PointMesh and three vertex indices per
+// triangle. New triangle storage is zero-filled.
+class CompactMesh : public PointMesh {
+public:
+    CompactMesh(int numVertices, const MeshVertex* vertices, const MeshNormal* normals,
+                const MeshUV* uvs, const MeshColour* colours);
+    ~CompactMesh() override;
+
+    // Room for `numTriangles` triangles, keeping the first ones and zero-filling new ones
+    // (a negative count throws std::length_error). Invalidates the raw triangle pointer.
+    void resizeTriangleArray(int numTriangles);
+
+    int getNumTriangles() const noexcept { return numTriangles; }
+    // Three vertex indices per triangle; valid while the triangle array is not resized.
+    int* getTrianglesRaw() noexcept { return triangles.data(); }
+    const int* getTrianglesRaw() const noexcept { return triangles.data(); }
+
+private:
+    int numTriangles = 0;
+    std::vector<int> triangles;
+};
+
+} // namespace znGeom

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <vector>
+
+#include <znGeom/Entity.h>
+#include <znGeom/MeshTypes.h>
+
+namespace znGeom {
+
+// A set of vertices with optional per-vertex normals, texture coordinates and colours.
+// Storage that is not given initial data is zero-filled.
+class PointMesh : public Entity {
+public:
+    // Room for `numVertices` vertices (a negative count throws std::length_error). Each non-null
+    // pointer supplies that many initial records, which the mesh copies; a null pointer leaves
+    // that attribute absent (for vertices: zero-filled).
+    PointMesh(int numVertices, const MeshVertex* vertices, const MeshNormal* normals,
+              const MeshUV* uvs, const MeshColour* colours);
+    ~PointMesh() override;
+
+    int getNumVertices() const noexcept { return numVertices; }
+    // x, y, z of every vertex; valid while the vertex array is not resized.
+    float* getVerticesRaw() noexcept { return vertices.data(); }
+    const float* getVerticesRaw() const noexcept { return vertices.data(); }
+
+    bool hasNormals() const noexcept { return !normals.empty(); }
+    bool hasUVs() const noexcept { return !uvs.empty(); }
+    bool hasColours() const noexcept { return !colours.empty(); }
+    // Null when the attribute is absent.
+    float* getNormalsRaw() noexcept { return normals.empty() ? nullptr : normals.data(); }
+    const float* getNormalsRaw() const noexcept {
+        return normals.empty() ? nullptr : normals.data();
+    }
+    float* getUVsRaw() noexcept { return uvs.empty() ? nullptr : uvs.data(); }
+    const float* getUVsRaw() const noexcept { return uvs.empty() ? nullptr : uvs.data(); }
+    float* getColoursRaw() noexcept { return colours.empty() ? nullptr : colours.data(); }
+    const float* getColoursRaw() const noexcept {
+        return colours.empty() ? nullptr : colours.data();
+    }
+
+    // Changes the number of vertices, keeping the first ones and zero-filling new ones; present
+    // attributes follow. Invalidates the raw pointers.
+    void resizeVertexArray(int numVertices);
+
+    // Moves vertex `from` (with its attributes) to slot `to`; to <= from. Used by algorithms that
+    // close up the vertex array in place before shrinking it.
+    void moveVertex(int from, int to) noexcept;
+
+private:
+    int numVertices;
+    std::vector<float> vertices; // 3 per vertex
+    std::vector<float> normals;  // 3 per vertex, or empty
+    std::vector<float> uvs;      // 2 per vertex, or empty
+    std::vector<float> colours;  // 4 per vertex, or empty
+};
+
+} // namespace znGeom

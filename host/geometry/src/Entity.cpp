@@ -1,0 +1,7 @@
+#include <znGeom/Entity.h>
+
+namespace znGeom {
+
+Entity::~Entity() = default;
+
+} // namespace znGeom

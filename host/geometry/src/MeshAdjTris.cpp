@@ -1,0 +1,7 @@
+#include <znGeom/MeshAdjTris.h>
+
+namespace znGeom {
+
+MeshAdjTris::~MeshAdjTris() = default;
+
+} // namespace znGeom

@@ -1,0 +1,69 @@
+#include <znGeom/PointMesh.h>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace znGeom {
+
+namespace {
+
+std::size_t checkedCount(int count) {
+    if (count < 0)
+        throw std::length_error("negative vertex count");
+    return static_cast<std::size_t>(count);
+}
+
+template <class Record>
+void copyInitial(std::vector<float>& into, const Record* from, std::size_t count) {
+    constexpr std::size_t width = sizeof(Record) / sizeof(float);
+    into.assign(count * width, 0.0f);
+    if (count != 0)
+        std::memcpy(into.data(), from, count * sizeof(Record));
+}
+
+} // namespace
+
+PointMesh::PointMesh(int count, const MeshVertex* initial, const MeshNormal* normalsIn,
+                     const MeshUV* uvsIn, const MeshColour* coloursIn)
+    : numVertices(count) {
+    const std::size_t n = checkedCount(count);
+    if (initial)
+        copyInitial(vertices, initial, n);
+    else
+        vertices.assign(n * 3, 0.0f);
+    if (normalsIn)
+        copyInitial(normals, normalsIn, n);
+    if (uvsIn)
+        copyInitial(uvs, uvsIn, n);
+    if (coloursIn)
+        copyInitial(colours, coloursIn, n);
+}
+
+PointMesh::~PointMesh() = default;
+
+void PointMesh::resizeVertexArray(int count) {
+    const std::size_t n = checkedCount(count);
+    vertices.resize(n * 3, 0.0f);
+    if (!normals.empty())
+        normals.resize(n * 3, 0.0f);
+    if (!uvs.empty())
+        uvs.resize(n * 2, 0.0f);
+    if (!colours.empty())
+        colours.resize(n * 4, 0.0f);
+    numVertices = count;
+}
+
+void PointMesh::moveVertex(int from, int to) noexcept {
+    if (from == to)
+        return;
+    const auto f = static_cast<std::size_t>(from), t = static_cast<std::size_t>(to);
+    std::memcpy(&vertices[t * 3], &vertices[f * 3], 3 * sizeof(float));
+    if (!normals.empty())
+        std::memcpy(&normals[t * 3], &normals[f * 3], 3 * sizeof(float));
+    if (!uvs.empty())
+        std::memcpy(&uvs[t * 2], &uvs[f * 2], 2 * sizeof(float));
+    if (!colours.empty())
+        std::memcpy(&colours[t * 4], &colours[f * 4], 4 * sizeof(float));
+}
+
+} // namespace znGeom

@@ -1,0 +1,13 @@
+#pragma once
+
+// Every class of the model framework.
+#include <znModelDefn/context.h>
+#include <znModelDefn/entity.h>
+#include <znModelDefn/mesh.h>
+#include <znModelDefn/model.h>
+#include <znModelDefn/options.h>
+#include <znModelDefn/presentation.h>
+#include <znModelDefn/product.h>
+#include <znModelDefn/representation.h>
+#include <znModelDefn/strings.h>
+#include <znModelDefn/tessellation.h>

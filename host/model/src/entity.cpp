@@ -1,0 +1,7 @@
+#include <znModelDefn/entity.h>
+
+namespace znModelDefn {
+
+entity::~entity() = default;
+
+} // namespace znModelDefn
