@@ -19,7 +19,10 @@ const znString::IString& Filename::baseTrunk() const {
     const std::size_t dot = path.find_last_of(L'.');
     if (dot != std::wstring::npos && dot > start)
         end = dot;
-    trunk = znString::IString(path.substr(start, end - start).c_str());
+    // Replace the cached trunk only when it changed, so a text taken from an earlier call
+    // (asMultibyte of the trunk) stays valid while the name is unchanged.
+    if (trunk.str().compare(0, std::wstring::npos, path, start, end - start) != 0)
+        trunk = znString::IString(path.substr(start, end - start).c_str());
     return trunk;
 }
 

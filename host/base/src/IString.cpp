@@ -80,8 +80,10 @@ IString& IString::operator=(const IString& other) {
 }
 
 IString& IString::operator=(IString&& other) noexcept {
-    data = std::move(other.data);
-    multibyte.clear();
+    if (this != &other) {
+        data = std::move(other.data);
+        multibyte.clear();
+    }
     return *this;
 }
 

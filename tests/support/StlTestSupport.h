@@ -1,0 +1,199 @@
+#pragma once
+
+// Fixtures shared by the importer's test suites: log capture, temporary files, STL builders,
+// the "stl" option group, and an importer that exposes its protected state.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <znBase/AppOutput.h>
+#include <znBase/Filename.h>
+#include <znModelDefn/options.h>
+
+#include "stlImport.h"
+
+namespace stltest {
+
+// Collects every text written on the host's message stream while it lives.
+class LogCapture {
+public:
+    LogCapture() {
+        znOS::AppOutput::getInstance()->message.setHandler(
+            [this](const char* text) { lines.emplace_back(text); });
+    }
+    ~LogCapture() { znOS::AppOutput::getInstance()->message.setHandler({}); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    void clear() { lines.clear(); }
+    std::string joined() const {
+        std::string all;
+        for (const auto& line : lines)
+            all += line;
+        return all;
+    }
+
+    std::vector<std::string> lines;
+};
+
+// A folder of its own under the system's temporary folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "stlio-test-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
+        root = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::permissions(root, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove_all(root, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string path(const std::string& name) const { return (root / name).string(); }
+
+    // Writes `bytes` to a new file `name` and returns its path.
+    std::string write(const std::string& name, const std::string& bytes) const {
+        const std::string file = path(name);
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        if (!out)
+            std::abort();
+        if (!bytes.empty())
+            std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+        return file;
+    }
+
+private:
+    std::filesystem::path root;
+};
+
+struct Vec3 {
+    float x, y, z;
+};
+
+struct Facet {
+    Vec3 normal;
+    Vec3 v1, v2, v3;
+    std::uint16_t attribute = 0;
+};
+
+inline void appendLE32(std::string& out, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+inline void appendFloat(std::string& out, float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    appendLE32(out, bits);
+}
+
+// A binary STL file: an 80-byte title (padded with zero bytes), the facet count (by default the
+// number of facets given) and the facet records.
+inline std::string binaryStl(const std::vector<Facet>& facets, const std::string& title = "binary",
+                             std::optional<std::uint32_t> count = std::nullopt) {
+    std::string out = title.substr(0, 80);
+    out.resize(80, '\0');
+    appendLE32(out, count ? *count : static_cast<std::uint32_t>(facets.size()));
+    for (const Facet& f : facets) {
+        for (const Vec3& v : {f.normal, f.v1, f.v2, f.v3}) {
+            appendFloat(out, v.x);
+            appendFloat(out, v.y);
+            appendFloat(out, v.z);
+        }
+        out.push_back(static_cast<char>(f.attribute & 0xFF));
+        out.push_back(static_cast<char>(f.attribute >> 8));
+    }
+    return out;
+}
+
+// An ASCII STL solid with one facet per entry, written as exporters write them.
+inline std::string asciiStl(const std::vector<Facet>& facets, const std::string& name = "part") {
+    std::string out = "solid " + name + "\n";
+    char line[256];
+    for (const Facet& f : facets) {
+        std::snprintf(line, sizeof line, "  facet normal %g %g %g\n", f.normal.x, f.normal.y,
+                      f.normal.z);
+        out += line;
+        out += "    outer loop\n";
+        for (const Vec3& v : {f.v1, f.v2, f.v3}) {
+            std::snprintf(line, sizeof line, "      vertex %.9g %.9g %.9g\n", v.x, v.y, v.z);
+            out += line;
+        }
+        out += "    endloop\n  endfacet\n";
+    }
+    out += "endsolid " + name + "\n";
+    return out;
+}
+
+// The facet (0,0,0), (1,0,0), (0,1,0) with normal (0,0,1): counterclockwise about its normal.
+inline Facet unitFacet() {
+    return {{0, 0, 1}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+}
+
+// Installs the "stl" option group for the life of the object, restoring the absence of one after.
+class StlOptions {
+public:
+    explicit StlOptions(const znModelDefn::velmo_options& values) {
+        record = znModelDefn::velmo_option_manager::getInstance().setOptions("stl", values);
+    }
+    ~StlOptions() { znModelDefn::velmo_option_manager::getInstance().removeOptions("stl"); }
+    StlOptions(const StlOptions&) = delete;
+    StlOptions& operator=(const StlOptions&) = delete;
+
+    znModelDefn::velmo_options* record;
+};
+
+inline znOS::Filename filenameOf(const std::string& path) {
+    return znOS::Filename(znString::IString(path.c_str()));
+}
+
+// An importer whose protected steps and fields a test may reach.
+class ExposedImport : public znTranslatorStl::stlImport {
+public:
+    using stlImport::closeSTLFile;
+    using stlImport::createRepresentationContext;
+    using stlImport::createVelmoModel;
+    using stlImport::importAsciiSTL;
+    using stlImport::importBinarySTL;
+    using stlImport::mergeSTLData;
+    using stlImport::openSTLFile;
+    using stlImport::processProduct;
+    using stlImport::processShapeRepresentation;
+    using stlImport::processSTLFile;
+    using stlImport::stlImport;
+
+    using stlImport::baseModel;
+    using stlImport::error;
+    using stlImport::errorText;
+    using stlImport::file;
+    using stlImport::filename;
+    using stlImport::finalized;
+    using stlImport::hasErrorText;
+    using stlImport::header;
+    using stlImport::importError;
+    using stlImport::isBinary;
+    using stlImport::layerSet;
+    using stlImport::mesh;
+    using stlImport::options;
+    using stlImport::productName;
+    using stlImport::styleSet;
+    using stlImport::tolerance;
+    using stlImport::triangleCount;
+    using stlImport::vertexCount;
+};
+
+} // namespace stltest
