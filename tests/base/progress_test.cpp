@@ -1,6 +1,7 @@
 // Progress objects report to the handler the host installed for the process, and cost nothing
 // when none is installed.
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,27 @@ TEST(Progress, WithoutAHandlerNothingHappens) {
     }
     EXPECT_TRUE(seen.empty());
     EXPECT_FALSE(Progress::active());
+}
+
+// A handler that always throws must not end the process: the exception leaves the algorithm,
+// and the destructor of the running progress object neither reports nor rethrows.
+TEST(Progress, AThrowingHandlerLeavesThroughTheCallerOnly) {
+    Progress::setHandler(
+        [](const char*, long long, long long) { throw std::runtime_error("stop"); });
+    EXPECT_THROW(
+        {
+            Progress progress;
+            progress.begin("merge vertices", 10);
+        },
+        std::runtime_error);
+    {
+        Progress quiet;
+        Progress::setHandler({});
+        quiet.begin("running", 1);
+        Progress::setHandler(
+            [](const char*, long long, long long) { throw std::runtime_error("at the end"); });
+    } // the destructor's final report throws: swallowed
+    Progress::setHandler({});
 }
 
 } // namespace

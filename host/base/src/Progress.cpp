@@ -1,5 +1,7 @@
 #include <znBase/Progress.h>
 
+#include <exception>
+
 namespace znUtil {
 
 namespace {
@@ -11,8 +13,14 @@ bool installed = false;
 } // namespace
 
 Progress::~Progress() {
-    if (running)
+    // A destructor must not throw: while an exception unwinds (a handler may be what threw) the
+    // final report is skipped, and a handler that throws from the final report is ignored.
+    if (!running || std::uncaught_exceptions() > 0)
+        return;
+    try {
         end();
+    } catch (...) {
+    }
 }
 
 void Progress::begin(const char* name, long long units) {
