@@ -1,0 +1,66 @@
+# Installing libSTLIO: the libraries, their headers, the stlio tool and its sample, a CMake
+# package (find_package(STLIO) gives STLIO::STLIO and the host stand-in libraries behind it)
+# and a pkg-config file (stlio.pc).
+include(CMakePackageConfigHelpers)
+
+set(STLIO_LIBRARIES Base GeometryDefn GeometryAlg VelmoModelBase VelmoModelDefn STLIO)
+set(STLIO_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/STLIO)
+
+# Each library finds the others in its own folder once installed.
+set_target_properties(${STLIO_LIBRARIES} PROPERTIES INSTALL_RPATH "$ORIGIN")
+
+install(TARGETS ${STLIO_LIBRARIES}
+    EXPORT STLIOTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The library's public headers under include/STLIO, the host's under include/znBase, znGeom
+# and znModelDefn: the targets' install include folders say the same.
+install(FILES
+    ${PROJECT_SOURCE_DIR}/translator/stlErrors.h
+    ${PROJECT_SOURCE_DIR}/translator/stlExport.h
+    ${PROJECT_SOURCE_DIR}/translator/stlImport.h
+    ${PROJECT_SOURCE_DIR}/translator/stlTranslator.h
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/STLIO)
+install(DIRECTORY
+    ${PROJECT_SOURCE_DIR}/host/base/include/znBase
+    ${PROJECT_SOURCE_DIR}/host/geometry/include/znGeom
+    ${PROJECT_SOURCE_DIR}/host/model/include/znModelDefn
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+    FILES_MATCHING PATTERN "*.h")
+
+if(TARGET stlio)
+    install(TARGETS stlio RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+# The sample part, which stlio imports when no file is named, and the example host program.
+install(FILES
+    ${PROJECT_SOURCE_DIR}/examples/bracket.stl
+    ${PROJECT_SOURCE_DIR}/examples/bracket-binary.stl
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/stlio)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/host
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/stlio/examples)
+
+install(EXPORT STLIOTargets
+    NAMESPACE STLIO::
+    FILE STLIOTargets.cmake
+    DESTINATION ${STLIO_CMAKE_DIR})
+configure_package_config_file(
+    ${CMAKE_CURRENT_LIST_DIR}/STLIOConfig.cmake.in
+    ${PROJECT_BINARY_DIR}/STLIOConfig.cmake
+    INSTALL_DESTINATION ${STLIO_CMAKE_DIR})
+write_basic_package_version_file(
+    ${PROJECT_BINARY_DIR}/STLIOConfigVersion.cmake
+    VERSION ${PROJECT_VERSION}
+    COMPATIBILITY SameMajorVersion)
+install(FILES
+    ${PROJECT_BINARY_DIR}/STLIOConfig.cmake
+    ${PROJECT_BINARY_DIR}/STLIOConfigVersion.cmake
+    DESTINATION ${STLIO_CMAKE_DIR})
+
+# pkg-config: the prefix is found from the .pc file's own place, so an install with
+# `cmake --install --prefix` anywhere gives a file that is right there.
+file(RELATIVE_PATH STLIO_PC_TO_PREFIX
+    ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+configure_file(${CMAKE_CURRENT_LIST_DIR}/stlio.pc.in ${PROJECT_BINARY_DIR}/stlio.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/stlio.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# install_test.sh CMAKE BUILD_DIR CXX "FLAGS"
+# Installs BUILD_DIR to a scratch prefix, then proves the installed package usable the two ways
+# the README gives: the example host program through find_package(STLIO), the same source
+# through pkg-config, and the installed stlio on its installed sample.
+set -euo pipefail
+
+cmake_command=$1
+build=$2
+cxx=$3
+flags=${4:-}
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/stlio-install-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+prefix=$scratch/prefix
+
+fail() {
+    echo "install test: $*" >&2
+    exit 1
+}
+
+echo "== install to $prefix"
+"$cmake_command" --install "$build" --prefix "$prefix" >"$scratch/install.log" ||
+    { cat "$scratch/install.log" >&2; fail "cmake --install failed"; }
+
+pc=$(find "$prefix" -name stlio.pc -print -quit)
+[[ -n $pc ]] || fail "no stlio.pc installed"
+libdir=$(dirname "$(dirname "$pc")")
+for f in include/STLIO/stlImport.h include/STLIO/stlTranslator.h include/STLIO/stlErrors.h \
+    include/znBase/AppOutput.h include/znGeom/CompactMesh.h include/znModelDefn/model.h \
+    bin/stlio share/stlio/bracket.stl share/stlio/bracket-binary.stl \
+    share/stlio/examples/host/CMakeLists.txt; do
+    [[ -e $prefix/$f ]] || fail "not installed: $f"
+done
+for f in cmake/STLIO/STLIOConfig.cmake cmake/STLIO/STLIOConfigVersion.cmake \
+    cmake/STLIO/STLIOTargets.cmake libSTLIO.so libBase.so; do
+    [[ -e $libdir/$f ]] || fail "not installed: ${libdir#"$prefix"/}/$f"
+done
+
+expected_ascii='product stlProduct
+shape bracket (geometric_shape_representation)
+mesh bracket: 280 vertices, 572 triangles'
+
+echo "== the example host program through find_package(STLIO)"
+"$cmake_command" -S "$prefix/share/stlio/examples/host" -B "$scratch/host" -G Ninja \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="$cxx" \
+    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >"$scratch/configure.log" ||
+    { cat "$scratch/configure.log" >&2; fail "the example does not configure"; }
+"$cmake_command" --build "$scratch/host" >"$scratch/build.log" ||
+    { cat "$scratch/build.log" >&2; fail "the example does not build"; }
+out=$("$scratch/host/stl-host" "$prefix/share/stlio/bracket.stl" 2>"$scratch/host.err")
+[[ $out == "$expected_ascii" ]] || fail "stl-host printed:
+$out"
+grep -q "^Importing ASCII STL file $prefix/share/stlio/bracket.stl\$" "$scratch/host.err" ||
+    fail "stl-host: the importer's log line is missing"
+
+echo "== the same source through pkg-config"
+export PKG_CONFIG_PATH=$libdir/pkgconfig
+[[ $(pkg-config --modversion stlio) == [0-9]*.[0-9]*.[0-9]* ]] || fail "no version in stlio.pc"
+# shellcheck disable=SC2046,SC2086
+"$cxx" -std=c++17 $flags -o "$scratch/pc-host" "$prefix/share/stlio/examples/host/stl_host.cpp" \
+    $(pkg-config --cflags --libs stlio) || fail "pkg-config flags do not build the example"
+out=$(LD_LIBRARY_PATH=$libdir "$scratch/pc-host" "$prefix/share/stlio/bracket-binary.stl" 2>/dev/null)
+[[ $out == "${expected_ascii//bracket/bracket-binary}" ]] || fail "pc-host printed:
+$out"
+
+echo "== the installed stlio on its installed sample"
+out=$("$prefix/bin/stlio" --quiet) || fail "installed stlio failed"
+[[ $out == "$prefix/share/stlio/bracket.stl"* ]] || fail "installed stlio did not find its sample:
+$out"
+grep -q "after clean-up  280 vertices, 572 triangles" <<<"$out" || fail "installed stlio printed:
+$out"
+
+echo "install test: passed"

@@ -1,0 +1,184 @@
+// stlio on input it cannot import, and on a wrong command line: the exit status and the one
+// line that says what went wrong, for which file. Never a crash, never a hang.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+
+#include "MeshFixtures.h"
+#include "ToolRun.h"
+
+namespace {
+
+using stltool::runTool;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+// How to make the bad input in a scratch folder; returns its path.
+using MakeInput = std::string (*)(const stltest::TempDir&);
+
+struct BadInput {
+    const char* name;
+    MakeInput make;
+    int status;
+    const char* what; // the failure line after "stlio: PATH: "
+};
+
+const char* const kMalformedAscii = "solid broken\n"
+                                    "  facet normal 0 0 1\n"
+                                    "    outer loop\n"
+                                    "      vertex 0 0 0\n"
+                                    "      vertex 1 0 0\n"
+                                    "    endloop\n"
+                                    "  endfacet\n"
+                                    "endsolid broken\n";
+
+const BadInput kBadInputs[] = {
+    {"missing", [](const stltest::TempDir& d) { return d.path("missing.stl"); }, 1,
+     "no such file (error 3: STL file does not exist.)"},
+    {"directory",
+     [](const stltest::TempDir& d) {
+         std::filesystem::create_directory(d.path("folder.stl"));
+         return d.path("folder.stl");
+     },
+     1, "is a directory, not a file (error 1: Initialization error.)"},
+    {"empty", [](const stltest::TempDir& d) { return d.write("empty.stl", ""); }, 1,
+     "empty file, where STL needs at least 84 bytes (error 1: Initialization error.)"},
+    {"tenBytesOfJunk",
+     [](const stltest::TempDir& d) { return d.write("junk.stl", "\x01\x7f junk \xff\x80"); }, 1,
+     "too short: 10 bytes, where STL needs at least 84 (error 1: Initialization error.)"},
+    {"notStl", [](const stltest::TempDir& d) { return d.write("text.stl", std::string(200, 'x')); },
+     1,
+     "not an STL file: its size does not fit binary STL and its first 84 bytes hold no "
+     "\"solid\" (error 4)"},
+    {"namedPipe",
+     [](const stltest::TempDir& d) {
+         ::mkfifo(d.path("pipe.stl").c_str(), 0600);
+         return d.path("pipe.stl");
+     },
+     1, "not a regular file (a named pipe)"},
+    {"malformedAscii",
+     [](const stltest::TempDir& d) { return d.write("bad.stl", kMalformedAscii); }, 2,
+     "malformed ASCII STL data (Found 2 vertices and 1 triangles), the model has no product"},
+    {"binaryWithoutFacets",
+     [](const stltest::TempDir& d) { return d.write("none.stl", stltest::binaryStl({})); }, 2,
+     "malformed binary STL data (the file holds no facets), the model has no product"},
+};
+
+void PrintTo(const BadInput& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BadInputTest : public ::testing::TestWithParam<BadInput> {
+protected:
+    stltest::TempDir scratch;
+};
+
+TEST_P(BadInputTest, OneLineSaysWhatWentWrong) {
+    const BadInput& c = GetParam();
+    const std::string path = c.make(scratch);
+    const auto run = runTool({path}, scratch);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, "stlio: " + path + ": " + c.what + "\n");
+    EXPECT_THAT(run.out, StartsWith(path + "\n"));
+    EXPECT_THAT(run.out, HasSubstr("  outcome         "));
+}
+
+TEST_P(BadInputTest, JsonCarriesTheFailure) {
+    const BadInput& c = GetParam();
+    const std::string path = c.make(scratch);
+    const auto run = runTool({"--json", path}, scratch);
+    EXPECT_EQ(run.status, c.status);
+    // The failure line still goes to standard error; the importer's log lines do not.
+    EXPECT_EQ(run.err, "stlio: " + path + ": " + c.what + "\n");
+    const auto doc = nlohmann::json::parse(run.out);
+    EXPECT_EQ(doc["exitStatus"], c.status);
+    const auto& file = doc["files"][0];
+    EXPECT_EQ(file["exitStatus"], c.status);
+    EXPECT_EQ(file["outcome"], c.status == 1 ? "not opened" : "malformed");
+    EXPECT_THAT(std::string(c.what), StartsWith(file["error"]["reason"].get<std::string>()));
+    EXPECT_FALSE(file.contains("mesh"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, BadInputTest, ::testing::ValuesIn(kBadInputs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BadInput, UnreadableFileIsNamedSo) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    stltest::TempDir scratch;
+    const std::string path = scratch.write("locked.stl", stltest::asciiStl({stltest::unitFacet()}));
+    ::chmod(path.c_str(), 0);
+    const auto run = runTool({path}, scratch);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "stlio: " + path +
+                  ": cannot be read (Permission denied) (error 1: Initialization error.)\n");
+}
+
+TEST(BadInput, HighestStatusOfSeveralFilesApplies) {
+    stltest::TempDir scratch;
+    const std::string good = scratch.write("good.stl", stltest::asciiStl(stltest::cubeFacets()));
+    const std::string bad = scratch.write("bad.stl", kMalformedAscii);
+    const std::string missing = scratch.path("missing.stl");
+
+    struct Case {
+        std::vector<std::string> files;
+        int status;
+    };
+    const Case cases[] = {
+        {{good, good}, 0},   {{good, missing}, 1},      {{missing, good}, 1},
+        {{bad, missing}, 2}, {{missing, bad, good}, 2},
+    };
+    for (const Case& c : cases) {
+        const auto run = runTool(c.files, scratch);
+        EXPECT_EQ(run.status, c.status) << ::testing::PrintToString(c.files);
+        // Every file is reported, the good ones in full, each failure in one line of its own.
+        for (const std::string& file : c.files)
+            EXPECT_THAT(run.out, HasSubstr(file + "\n"));
+        const auto errors = stltool::linesOf(run.err);
+        EXPECT_EQ(errors.size(), static_cast<std::size_t>(std::count_if(
+                                     c.files.begin(), c.files.end(),
+                                     [&](const std::string& f) { return f != good; })));
+    }
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* says;
+};
+
+const UsageCase kUsageCases[] = {
+    {"unknownOption", {"--bogus"}, "--bogus"},
+    {"toleranceNotANumber", {"--tolerance", "abc"}, "'abc' is not a number"},
+    {"toleranceNegative", {"--tolerance", "-1"}, "not a finite number of 0 or more"},
+    {"toleranceNaN", {"--tolerance", "nan"}, "not a finite number of 0 or more"},
+    {"toleranceTrailingText", {"--tolerance", "0.1mm"}, "'0.1mm' is not a number"},
+    {"toleranceMissing", {"--tolerance"}, "--tolerance"},
+};
+
+void PrintTo(const UsageCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class UsageTest : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageTest, WrongCommandLineIsStatus64) {
+    stltest::TempDir scratch;
+    const auto run = runTool(GetParam().args, scratch);
+    EXPECT_EQ(run.status, 64);
+    EXPECT_EQ(run.out, "");
+    EXPECT_THAT(run.err, StartsWith("stlio: "));
+    EXPECT_THAT(run.err, HasSubstr(GetParam().says));
+    EXPECT_THAT(run.err, HasSubstr("Run 'stlio --help' for the options."));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, UsageTest, ::testing::ValuesIn(kUsageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,252 @@
+// stlio's clean-up options and its JSON document, read back as a script would read it.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "MeshFixtures.h"
+#include "ToolRun.h"
+
+namespace {
+
+using nlohmann::json;
+using stltest::Facet;
+using stltool::runTool;
+using ::testing::Contains;
+using ::testing::Not;
+
+// The unit cube scaled by 10 and moved off the origin: volume 1000, area 600, 8 corners.
+std::vector<Facet> cube() {
+    std::vector<Facet> facets = stltest::cubeFacets();
+    for (Facet& f : facets)
+        for (stltest::Vec3* v : {&f.v1, &f.v2, &f.v3})
+            *v = {10 * v->x + 5, 10 * v->y - 3, 10 * v->z + 2};
+    return facets;
+}
+
+std::vector<Facet> cubeWithDuplicate() {
+    std::vector<Facet> facets = cube();
+    facets.push_back(facets[4]);
+    return facets;
+}
+
+// One corner of one facet a thousandth off its neighbours' corner.
+std::vector<Facet> cubeWithGap() {
+    std::vector<Facet> facets = cube();
+    facets[0].v1.x += 0.001f;
+    return facets;
+}
+
+class JsonRun : public ::testing::Test {
+protected:
+    // stlio --json ARGS; its output parsed, standard error checked empty.
+    json run(std::vector<std::string> args, int expectedStatus = 0) {
+        args.insert(args.begin(), "--json");
+        const auto result = runTool(args, scratch);
+        EXPECT_EQ(result.status, expectedStatus);
+        EXPECT_EQ(result.err, "") << "a successful --json run writes nothing else";
+        const json document = json::parse(result.out, nullptr, false);
+        EXPECT_FALSE(document.is_discarded()) << result.out;
+        return document;
+    }
+
+    stltest::TempDir scratch;
+};
+
+TEST_F(JsonRun, CubeMeasuresInBothForms) {
+    const std::string ascii = scratch.write("cube.stl", stltest::asciiStl(cube(), "cube"));
+    const std::string binary = scratch.write("cube-bin.stl", stltest::binaryStl(cube()));
+    const json doc = run({ascii, binary});
+    EXPECT_EQ(doc["tool"], "stlio");
+    EXPECT_EQ(doc["version"], STLIO_VERSION_TEXT);
+    EXPECT_EQ(doc["exitStatus"], 0);
+    ASSERT_EQ(doc["files"].size(), 2u);
+
+    struct Expect {
+        const char* format;
+        double signedVolume; // the binary reader stores facets clockwise about their normals
+    };
+    const Expect expect[] = {{"ascii", 1000.0}, {"binary", -1000.0}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(expect[i].format);
+        const json& file = doc["files"][i];
+        EXPECT_EQ(file["outcome"], "complete");
+        EXPECT_EQ(file["exitStatus"], 0);
+        EXPECT_EQ(file["format"], expect[i].format);
+        EXPECT_EQ(file["trianglesRead"], 12);
+        const json& mesh = file["mesh"];
+        EXPECT_EQ(mesh["vertices"], 8);
+        EXPECT_EQ(mesh["triangles"], 12);
+        EXPECT_EQ(mesh["closed"], true);
+        EXPECT_NEAR(mesh["volume"].get<double>(), 1000.0, 1e-6);
+        EXPECT_NEAR(mesh["signedVolume"].get<double>(), expect[i].signedVolume, 1e-6);
+        EXPECT_NEAR(mesh["area"].get<double>(), 600.0, 1e-6);
+        EXPECT_EQ(mesh["boundingBox"]["min"], json({5.0, -3.0, 2.0}));
+        EXPECT_EQ(mesh["boundingBox"]["max"], json({15.0, 7.0, 12.0}));
+        EXPECT_EQ(mesh["edges"],
+                  json({{"total", 18}, {"usedByOne", 0}, {"usedByTwo", 18}, {"usedByMore", 0}}));
+        EXPECT_EQ(file["model"]["product"], "stlProduct");
+        EXPECT_EQ(file["model"]["lengthUnit"], "mm");
+        EXPECT_EQ(file["log"].back(), std::string("Importing ") + (i == 0 ? "ASCII" : "binary") +
+                                          " STL file " + file["path"].get<std::string>());
+    }
+    EXPECT_EQ(doc["files"][0]["model"]["shape"], "cube");
+    EXPECT_EQ(doc["files"][1]["model"]["shape"], "cube-bin");
+}
+
+// Each flag changes the "stl" option group, and the clean-up shows it in the counts.
+struct OptionCase {
+    const char* name;
+    std::vector<std::string> flags;
+    std::vector<Facet> (*facets)();
+    int vertices, triangles;
+    int usedByOne, usedByMore;
+    bool merge, deleteDuplicates;
+    double tolerance;
+    const char* toleranceLine; // the log line that names the tolerance; null when none
+};
+
+const OptionCase kOptionCases[] = {
+    {"defaults", {}, cube, 8, 12, 0, 0, true, true, 1e-5, "Merge vertices tolerance is 0.000010"},
+    // Compaction only: every facet keeps its own three corners.
+    {"noMerge", {"--no-merge"}, cube, 36, 12, 36, 0, false, true, 1e-5, nullptr},
+    {"duplicateRemoved",
+     {},
+     cubeWithDuplicate,
+     8,
+     12,
+     0,
+     0,
+     true,
+     true,
+     1e-5,
+     "Merge vertices tolerance is 0.000010"},
+    {"duplicateKept",
+     {"--keep-duplicates"},
+     cubeWithDuplicate,
+     8,
+     13,
+     0,
+     3,
+     true,
+     false,
+     1e-5,
+     "Merge vertices tolerance is 0.000010"},
+    // The moved corner and the corner it left each keep two edges to themselves.
+    {"gapKeptApart",
+     {},
+     cubeWithGap,
+     9,
+     12,
+     4,
+     0,
+     true,
+     true,
+     1e-5,
+     "Merge vertices tolerance is 0.000010"},
+    {"gapClosedByTolerance",
+     {"--tolerance", "0.01"},
+     cubeWithGap,
+     8,
+     12,
+     0,
+     0,
+     true,
+     true,
+     0.01,
+     "Merge vertices tolerance is 0.010000"},
+    {"toleranceZero",
+     {"--tolerance", "0"},
+     cube,
+     8,
+     12,
+     0,
+     0,
+     true,
+     true,
+     0.0,
+     "Merge vertices tolerance is 0.000000"},
+};
+
+void PrintTo(const OptionCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class OptionTest : public JsonRun, public ::testing::WithParamInterface<OptionCase> {};
+
+TEST_P(OptionTest, FlagsReachTheCleanUp) {
+    const OptionCase& c = GetParam();
+    const std::string file = scratch.write("part.stl", stltest::asciiStl(c.facets()));
+    std::vector<std::string> args = c.flags;
+    args.push_back(file);
+    const json doc = run(args);
+
+    const json& options = doc["options"];
+    EXPECT_EQ(options["wantMergeVertices"], c.merge);
+    EXPECT_EQ(options["wantDeleteDuplicateTris"], c.deleteDuplicates);
+    EXPECT_NEAR(options["mergeVerticesTolerance"].get<double>(), c.tolerance, 1e-9);
+
+    const json& report = doc["files"][0];
+    const json& mesh = report["mesh"];
+    EXPECT_EQ(mesh["vertices"], c.vertices);
+    EXPECT_EQ(mesh["triangles"], c.triangles);
+    EXPECT_EQ(mesh["edges"]["usedByOne"], c.usedByOne);
+    EXPECT_EQ(mesh["edges"]["usedByMore"], c.usedByMore);
+    EXPECT_EQ(mesh["closed"], c.usedByOne == 0 && c.usedByMore == 0);
+    EXPECT_EQ(mesh["volume"].is_null(), !mesh["closed"].get<bool>());
+
+    const auto log = report["log"].get<std::vector<std::string>>();
+    // The importer logs the options it was given: the tolerance it uses, and each option on.
+    if (c.toleranceLine) {
+        EXPECT_THAT(log, Contains(c.toleranceLine));
+        EXPECT_THAT(log, Contains("STLImport option 'wantMergeVertices' is true"));
+    } else {
+        EXPECT_THAT(log, Not(Contains("STLImport option 'wantMergeVertices' is true")));
+    }
+    EXPECT_EQ(
+        std::count(log.begin(), log.end(), "STLImport option 'wantDeleteDuplicateTris' is true"),
+        c.deleteDuplicates ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, OptionTest, ::testing::ValuesIn(kOptionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(JsonRun, TreeGoesIntoTheDocument) {
+    const std::string file = scratch.write("cube.stl", stltest::asciiStl(cube(), "cube"));
+    const json doc = run({"--tree", file});
+    const json& tree = doc["files"][0]["model"]["tree"];
+    EXPECT_EQ(tree["class"], "model");
+    // Down the product's branch to the mesh: shape, set, mesh item, detail, data, wrapper.
+    const json* node = &tree;
+    for (const char* cls :
+         {"shape_definition_representation", "geometric_shape_representation", "geometric_set",
+          "geometric_mesh", "mesh_detail", "mesh_data", "velmo_mesh"}) {
+        ASSERT_TRUE(node->contains("children")) << (*node)["class"] << " has no children";
+        const json* next = nullptr;
+        for (const json& child : node->at("children"))
+            if (child["class"] == cls)
+                next = &child;
+        ASSERT_NE(next, nullptr) << "no " << cls << " below " << (*node)["class"];
+        node = next;
+    }
+    EXPECT_EQ((*node)["detail"], "8 vertices, 12 triangles");
+}
+
+// A legacy file name (Latin-1 bytes) opens, and its bytes come out as U+FFFD, never as
+// invalid JSON or an abort.
+TEST_F(JsonRun, NameThatIsNotUtf8StillGivesValidJson) {
+    const std::string file = scratch.write("caf\xe9.stl", stltest::asciiStl(cube()));
+    const json doc = run({file});
+    EXPECT_EQ(doc["files"][0]["outcome"], "complete");
+    EXPECT_EQ(doc["files"][0]["model"]["shape"], "caf\xef\xbf\xbd");
+}
+
+TEST_F(JsonRun, WithoutTreeTheDocumentHasNone) {
+    const std::string file = scratch.write("cube.stl", stltest::asciiStl(cube()));
+    EXPECT_FALSE(run({file})["files"][0]["model"].contains("tree"));
+}
+
+} // namespace

@@ -1,0 +1,138 @@
+#include "FileImport.h"
+
+#include <memory>
+#include <new>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include <znBase/Filename.h>
+#include <znBase/IString.h>
+
+#include "FileProbe.h"
+#include "LogLines.h"
+#include "ProgressLine.h"
+#include "ToolImport.h"
+#include "stlErrors.h"
+
+namespace stlio {
+
+namespace {
+
+constexpr long long kLeadBlock = 84; // every STL file starts with 84 bytes the importer probes
+
+// Why a file that the importer could not open or classify was refused.
+std::string openFailureReason(const FileProbe& probe, int code) {
+    using Kind = FileProbe::Kind;
+    switch (probe.kind) {
+    case Kind::Missing:
+        return "no such file";
+    case Kind::Directory:
+        return "is a directory, not a file";
+    case Kind::Special:
+        return fmt::format("not a regular file ({})", probe.what);
+    case Kind::Unreadable:
+        return fmt::format("cannot be read ({})", probe.systemText);
+    case Kind::Unknown:
+        return fmt::format("cannot be examined ({})", probe.systemText);
+    case Kind::Regular:
+        break;
+    }
+    if (code == znTranslatorStl::STL_ERR_NO_FILE)
+        return "no such file";
+    if (probe.size == 0)
+        return fmt::format("empty file, where STL needs at least {} bytes", kLeadBlock);
+    if (probe.size < kLeadBlock)
+        return fmt::format("too short: {} bytes, where STL needs at least {}", probe.size,
+                           kLeadBlock);
+    if (code == znTranslatorStl::STL_ERR_FORMAT)
+        return "not an STL file: its size does not fit binary STL and its first 84 bytes hold "
+               "no \"solid\"";
+    return "could not be read";
+}
+
+// Why a file that opened as STL gave no product.
+std::string malformedReason(const FileReport& report) {
+    if (!report.binary) {
+        constexpr std::string_view prefix = "STL file error: ";
+        for (const std::string& line : report.log)
+            if (line.starts_with(prefix)) {
+                std::string detail = line.substr(prefix.size());
+                while (!detail.empty() && (detail.back() == '.' || detail.back() == ' '))
+                    detail.pop_back();
+                return fmt::format("malformed ASCII STL data ({})", detail);
+            }
+        return "malformed ASCII STL data";
+    }
+    if (report.trianglesRead <= 0)
+        return "malformed binary STL data (the file holds no facets)";
+    return "malformed binary STL data (the facets could not be read)";
+}
+
+void runImport(const std::string& path, const FileProbe& probe, const ImportSettings& settings,
+               FileReport& report) {
+    std::unique_ptr<ProgressLine> progress;
+    if (settings.progressTerminal && probe.size >= settings.progressMinBytes)
+        progress = std::make_unique<ProgressLine>(settings.progressTerminal);
+
+    ToolImport importer;
+    // The group's tolerance goes into the importer before the import logs and uses it.
+    importer.mergeVerticesTolerance();
+    const znOS::Filename filename{znString::IString(path.c_str())};
+    const auto model = importer.importSTL(filename);
+    progress.reset();
+
+    report.importError = importer.getError();
+    if (!model) {
+        report.outcome = Outcome::NotOpened;
+        report.errorMessage = importer.messageOf(report.importError);
+        report.reason = openFailureReason(probe, report.importError);
+        return;
+    }
+    report.classified = true;
+    report.binary = importer.readBinary();
+    report.header = importer.headerText();
+    report.trianglesRead = importer.trianglesRead();
+    report.verticesRead = importer.verticesRead();
+    report.model = summarizeModel(*model);
+    if (report.model->productShapes == 0 || report.model->meshes.empty()) {
+        report.outcome = Outcome::Malformed;
+        return;
+    }
+    report.mesh = measureMesh(*report.model->meshes.front());
+    report.outcome = Outcome::Complete;
+}
+
+} // namespace
+
+FileReport importFile(const std::string& path, const ImportSettings& settings) {
+    FileReport report;
+    report.path = path;
+    const FileProbe probe = probeFile(path);
+    if (probe.kind == FileProbe::Kind::Special) {
+        // A pipe or device could block the importer's read; refuse it without opening it.
+        report.outcome = Outcome::NotOpened;
+        report.reason = openFailureReason(probe, 0);
+        return report;
+    }
+
+    LogLines log;
+    try {
+        runImport(path, probe, settings, report);
+    } catch (const std::bad_alloc&) {
+        report.outcome = Outcome::Internal;
+        report.reason = "out of memory";
+    } catch (const std::exception& e) {
+        report.outcome = Outcome::Internal;
+        report.reason = fmt::format("the import failed: {}", e.what());
+    }
+    // The report outlives the model: keep no pointer into it.
+    if (report.model)
+        report.model->meshes.clear();
+    report.log = log.take();
+    if (report.outcome == Outcome::Malformed)
+        report.reason = malformedReason(report);
+    return report;
+}
+
+} // namespace stlio

@@ -1,0 +1,50 @@
+#include "ProgressLine.h"
+
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <znBase/Progress.h>
+
+namespace stlio {
+
+ProgressLine::ProgressLine(std::FILE* terminal) : terminal(terminal) {
+    znUtil::Progress::setHandler(
+        [this](const char* task, long long done, long long total) { show(task, done, total); });
+}
+
+ProgressLine::~ProgressLine() {
+    znUtil::Progress::setHandler({});
+    if (shown) {
+        // Back to the line's start, and clear to its end.
+        std::fputs("\r\033[K", terminal);
+        std::fflush(terminal);
+    }
+}
+
+void ProgressLine::show(const char* task, long long done, long long total) {
+    // Rewrite only when the figure changes: the algorithms may report far more often.
+    const int percent = total > 0 ? static_cast<int>(100 *
+                                                     (done < 0       ? 0
+                                                      : done > total ? total
+                                                                     : done) /
+                                                     total)
+                                  : -1;
+    const char* name = task ? task : "";
+    if (shown && percent == lastPercent && lastTask == name)
+        return;
+    lastTask = name;
+    lastPercent = percent;
+    if (percent >= 0)
+        fmt::print(terminal, "\r\033[K  {} {:3d}%", name, percent);
+    else
+        fmt::print(terminal, "\r\033[K  {} {}", name, done);
+    std::fflush(terminal);
+    shown = true;
+}
+
+bool isTerminal(std::FILE* stream) {
+    return ::isatty(::fileno(stream)) == 1;
+}
+
+} // namespace stlio

@@ -1,0 +1,78 @@
+// stlio: imports STL files through libSTLIO and reports on what each import built.
+//
+// The program is a host of the library: it installs the "stl" option group from its flags,
+// takes over the host's message stream to keep the importer's log lines, shows the clean-up's
+// progress on a terminal, and walks each model it gets back.
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include <znModelDefn/options.h>
+
+#include "CommandLine.h"
+#include "ExitStatus.h"
+#include "FileImport.h"
+#include "JsonReport.h"
+#include "ProgressLine.h"
+#include "SampleFile.h"
+#include "TextReport.h"
+
+namespace {
+
+void installStlOptions(const stlio::ToolOptions& options) {
+    znModelDefn::velmo_options values;
+    values.wantMergeVertices = options.mergeVertices;
+    values.mergeVerticesTolerance = options.tolerance;
+    values.wantDeleteDuplicateTris = options.deleteDuplicates;
+    znModelDefn::velmo_option_manager::getInstance().setOptions("stl", values);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    stlio::ToolOptions options;
+    if (const int status = stlio::parseCommandLine(argc, argv, options); status >= 0)
+        return status;
+
+    if (options.files.empty()) {
+        const std::string sample = stlio::findSampleFile();
+        if (sample.empty()) {
+            fmt::print(stderr, "stlio: no FILE given and the bundled sample bracket.stl was not "
+                               "found; name an STL file to import\n");
+            return stlio::kExitNotOpened;
+        }
+        options.files.push_back(sample);
+    }
+
+    installStlOptions(options);
+
+    stlio::ImportSettings settings;
+    // A progress line only where a person watches it: never in JSON, never into a pipe.
+    if (!options.json && stlio::isTerminal(stderr))
+        settings.progressTerminal = stderr;
+
+    int status = stlio::kExitComplete;
+    std::vector<nlohmann::ordered_json> files;
+    bool first = true;
+    for (const std::string& path : options.files) {
+        const stlio::FileReport report = stlio::importFile(path, settings);
+        status = std::max(status, static_cast<int>(stlio::exitStatusOf(report.outcome)));
+        if (options.json) {
+            files.push_back(stlio::fileToJson(report, options.tree));
+        } else {
+            if (!first)
+                std::fputc('\n', stdout);
+            stlio::printTextReport(stdout, report, {!options.quiet, options.tree});
+            // The report and the failure line may go to one terminal: keep them in order.
+            std::fflush(stdout);
+        }
+        stlio::printFailureLine(stderr, report);
+        first = false;
+    }
+    if (options.json)
+        stlio::printJson(stdout, stlio::runToJson(options, files, status));
+    return status;
+}
