@@ -1,1 +1,50 @@
-// to be written
+#include <znGeom/CompactMesh.h>
+#include <znGeom/MeshAlgorithms.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+
+#include "HugePages.h"
+#include "RenumberTriangles.h"
+
+namespace znGeom {
+
+void meshCompact(CompactMesh& mesh, znUtil::Progress& progress) {
+    const int numVertices = mesh.getNumVertices();
+    const int numTriangles = mesh.getNumTriangles();
+    progress.begin("compact mesh", static_cast<long long>(numVertices) + 2LL * numTriangles);
+
+    // -1: unused so far; 0: used by a good triangle; then the vertex's new index.
+    const std::unique_ptr<int[]> index = detail::workArray(static_cast<std::size_t>(numVertices));
+    std::fill_n(index.get(), numVertices, -1);
+    const int* triangles = mesh.getTrianglesRaw();
+    const auto limit = static_cast<unsigned>(numVertices);
+    for (int t = 0; t < numTriangles; ++t) {
+        if ((t & 0xFFFF) == 0)
+            progress.update(t);
+        const int* c = triangles + static_cast<std::size_t>(t) * 3;
+        if (static_cast<unsigned>(c[0]) >= limit || static_cast<unsigned>(c[1]) >= limit ||
+            static_cast<unsigned>(c[2]) >= limit || c[0] == c[1] || c[1] == c[2] || c[0] == c[2])
+            continue;
+        index[c[0]] = index[c[1]] = index[c[2]] = 0;
+    }
+
+    int kept = 0;
+    for (int v = 0; v < numVertices; ++v) {
+        if (index[v] == 0) {
+            mesh.moveVertex(v, kept);
+            index[v] = kept++;
+        }
+    }
+    mesh.resizeVertexArray(kept);
+
+    // Good triangles map one to one; the bad ones still have a bad or repeated index afterwards.
+    const int keptTriangles =
+        detail::renumberTriangles(mesh.getTrianglesRaw(), numTriangles, index.get(), numVertices,
+                                  progress, static_cast<long long>(numTriangles) + numVertices);
+    mesh.resizeTriangleArray(keptTriangles);
+    progress.end();
+}
+
+} // namespace znGeom

@@ -1,1 +1,55 @@
-// to be written
+#include <znGeom/MeshMerge.h>
+
+#include <cstddef>
+#include <memory>
+
+#include <znGeom/CompactMesh.h>
+
+#include "EdgeLength.h"
+#include "HugePages.h"
+#include "MergeTargets.h"
+#include "RenumberTriangles.h"
+
+namespace znGeom {
+
+MeshMerge::MeshMerge(CompactMesh& mesh, const zn::list<MeshPlacement>& placements, float tolerance)
+    : mesh(mesh), placements(placements), tolerance(tolerance) {}
+
+MeshMerge::~MeshMerge() = default;
+
+void MeshMerge::merge(znUtil::Progress& progress) {
+    const int numVertices = mesh.getNumVertices();
+    const int numTriangles = mesh.getNumTriangles();
+    progress.begin("merge vertices", static_cast<long long>(numVertices) + numTriangles);
+
+    // Uninitialised on purpose: the pass writes every entry.
+    const std::unique_ptr<int[]> index = detail::workArray(static_cast<std::size_t>(numVertices));
+    // The grid's cells are sized from the usual edge of the mesh.
+    const double edgeLength = detail::typicalEdgeLength(mesh.getVerticesRaw(), numVertices,
+                                                        mesh.getTrianglesRaw(), numTriangles);
+    detail::findMergeTargets(mesh.getVerticesRaw(), numVertices, tolerance, edgeLength, index.get(),
+                             progress);
+
+    // Close up the kept vertices in order and turn targets into new indices: a target lies
+    // before the vertex that joins it, so its new index is known by then.
+    int kept = 0;
+    for (int v = 0; v < numVertices; ++v) {
+        if (index[v] < 0) {
+            mesh.moveVertex(v, kept);
+            index[v] = kept++;
+        } else {
+            index[v] = index[index[v]];
+        }
+    }
+    mesh.resizeVertexArray(kept);
+
+    const int keptTriangles = detail::renumberTriangles(
+        mesh.getTrianglesRaw(), numTriangles, index.get(), numVertices, progress, numVertices);
+    mesh.resizeTriangleArray(keptTriangles);
+
+    mergedVertices = numVertices - kept;
+    droppedTriangles = numTriangles - keptTriangles;
+    progress.end();
+}
+
+} // namespace znGeom

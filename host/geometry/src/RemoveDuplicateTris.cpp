@@ -1,1 +1,114 @@
-// to be written
+#include <znGeom/CompactMesh.h>
+#include <znGeom/MeshAdjTris.h>
+#include <znGeom/MeshAlgorithms.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace znGeom {
+
+namespace {
+
+// A triangle seen from its lowest vertex: the other two, sorted, and its index.
+struct Rest {
+    int mid, high, triangle;
+};
+
+// Rows with more candidates than this are sorted rather than compared pairwise.
+constexpr std::size_t pairwiseLimit = 8;
+
+// True when the table's rows can be walked without leaving its arrays or the mesh's triangles.
+// The entries themselves are checked as they are read.
+bool fitsMesh(const MeshAdjTris& table, const CompactMesh& mesh) {
+    const std::vector<int>& offsets = table.offsets;
+    const auto numVertices = static_cast<std::size_t>(mesh.getNumVertices());
+    if (table.numTriangles != mesh.getNumTriangles() || offsets.size() != numVertices + 1 ||
+        offsets[0] != 0 || static_cast<std::size_t>(offsets.back()) != table.triangles.size())
+        return false;
+    for (std::size_t v = 0; v < numVertices; ++v)
+        if (offsets[v + 1] < offsets[v])
+            return false;
+    return true;
+}
+
+// Marks the later of every pair of candidates with the same other two vertices.
+void markRepeats(std::vector<Rest>& rests, std::vector<unsigned char>& duplicate) {
+    const std::size_t n = rests.size();
+    if (n <= pairwiseLimit) {
+        for (std::size_t i = 1; i < n; ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                if (rests[i].mid == rests[j].mid && rests[i].high == rests[j].high &&
+                    rests[i].triangle != rests[j].triangle)
+                    duplicate[std::max(rests[i].triangle, rests[j].triangle)] = 1;
+        return;
+    }
+    // A vertex shared by very many triangles: sort so that repeats lie side by side.
+    std::sort(rests.begin(), rests.end(), [](const Rest& a, const Rest& b) {
+        if (a.mid != b.mid)
+            return a.mid < b.mid;
+        if (a.high != b.high)
+            return a.high < b.high;
+        return a.triangle < b.triangle;
+    });
+    for (std::size_t i = 1, first = 0; i < n; ++i) {
+        if (rests[i].mid != rests[first].mid || rests[i].high != rests[first].high)
+            first = i;
+        else if (rests[i].triangle != rests[first].triangle)
+            duplicate[rests[i].triangle] = 1;
+    }
+}
+
+void removeWithTable(CompactMesh& mesh, const MeshAdjTris& table) {
+    const int numVertices = mesh.getNumVertices();
+    const int numTriangles = mesh.getNumTriangles();
+    int* triangles = mesh.getTrianglesRaw();
+
+    std::vector<unsigned char> duplicate(static_cast<std::size_t>(numTriangles), 0);
+    std::vector<Rest> rests; // reused for every row
+    for (int v = 0; v < numVertices; ++v) {
+        // Each triangle is looked at from its lowest vertex only, so it is compared once. The
+        // corners are only compared, never used to reach memory, so they need no range check.
+        rests.clear();
+        for (const int* it = table.begin(v); it != table.end(v); ++it) {
+            const int t = *it;
+            if (static_cast<unsigned>(t) >= static_cast<unsigned>(numTriangles))
+                continue;
+            const int* c = triangles + static_cast<std::size_t>(t) * 3;
+            const int a = c[0], b = c[1], d = c[2];
+            if (std::min(a, std::min(b, d)) != v)
+                continue;
+            // With v the lowest, the other two are the rest in order.
+            const int x = a == v ? b : a, y = a == v ? d : (b == v ? d : b);
+            rests.push_back({std::min(x, y), std::max(x, y), t});
+        }
+        if (rests.size() > 1)
+            markRepeats(rests, duplicate);
+    }
+
+    int kept = 0;
+    for (int t = 0; t < numTriangles; ++t) {
+        if (duplicate[t])
+            continue;
+        std::copy_n(triangles + static_cast<std::size_t>(t) * 3, 3,
+                    triangles + static_cast<std::size_t>(kept) * 3);
+        ++kept;
+    }
+    mesh.resizeTriangleArray(kept);
+}
+
+} // namespace
+
+void meshRemoveDuplicateTris(CompactMesh& mesh, const MeshAdjTris& table) {
+    if (fitsMesh(table, mesh)) {
+        removeWithTable(mesh, table);
+        return;
+    }
+    // A table of another mesh cannot be walked safely: use one of this mesh instead.
+    MeshAdjTris own;
+    meshAdjTris(mesh, own);
+    removeWithTable(mesh, own);
+}
+
+} // namespace znGeom

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace znGeom::detail {
+
+// Asks the system to back the untouched block [p, p + bytes) with huge pages where it offers
+// them: a fresh array of millions of ints otherwise costs thousands of page faults, more than the
+// algorithm that fills it. A hint only; does nothing for small blocks or elsewhere.
+void adviseHugePages(void* p, std::size_t bytes) noexcept;
+
+// An uninitialised working array of `count` ints, advised as above.
+inline std::unique_ptr<int[]> workArray(std::size_t count) {
+    std::unique_ptr<int[]> array(new int[count]);
+    adviseHugePages(array.get(), count * sizeof(int));
+    return array;
+}
+
+// Makes `v` hold `count` copies of `value`, advising fresh storage as above.
+inline void assignAdvised(std::vector<int>& v, std::size_t count, int value) {
+    if (v.capacity() < count) {
+        std::vector<int>().swap(v);
+        v.reserve(count);
+        adviseHugePages(v.data(), count * sizeof(int));
+    }
+    v.assign(count, value);
+}
+
+} // namespace znGeom::detail

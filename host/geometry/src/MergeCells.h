@@ -1,0 +1,163 @@
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+// How vertex merging maps positions to grid cells. Cell coordinates are whole numbers held in
+// doubles: any finite float scaled by the inverse cell size stays far inside the double range, so
+// no float-to-int conversion can overflow, however small the tolerance or large the coordinates.
+namespace znGeom::detail {
+
+struct Cell {
+    double x, y, z;
+    bool operator==(const Cell&) const = default;
+};
+
+inline bool isFinite(const float* p) {
+    return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+}
+
+// The one distance test of merging: squared distance in double against the squared tolerance.
+inline double squaredDistance(const float* p, const float* q) {
+    const double dx = double(p[0]) - double(q[0]);
+    const double dy = double(p[1]) - double(q[1]);
+    const double dz = double(p[2]) - double(q[2]);
+    return dx * dx + dy * dy + dz * dz;
+}
+
+inline bool samePosition(const float* p, const float* q) {
+    return p[0] == q[0] && p[1] == q[1] && p[2] == q[2];
+}
+
+// floor() without a libm call or a conversion to integer: adding and taking away 1.5 * 2^52
+// rounds to a whole number. Doubles of magnitude 2^51 or more are whole already. The result is
+// never -0.0, so equal cells hash alike.
+inline double wholeCell(double q) {
+    constexpr double shift = 0x1.8p52;
+    if (!(std::fabs(q) < 0x1p51))
+        return q;
+    const double t = (q + shift) - shift;
+    return t > q ? t - 1.0 : t + 0.0;
+}
+
+// The cell after c; past 2^53 consecutive doubles are further apart than 1.
+inline double nextCell(double c) {
+    const double n = c + 1.0;
+    return n != c ? n : std::nextafter(c, HUGE_VAL);
+}
+
+// Both halves of the 128-bit product: every input bit reaches the low bits, which matters
+// because whole numbers held in doubles have all-zero low bits.
+inline std::uint64_t foldedProduct(std::uint64_t a, std::uint64_t b) {
+    const unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
+    return static_cast<std::uint64_t>(r) ^ static_cast<std::uint64_t>(r >> 64);
+}
+
+inline std::uint64_t hashCell(const Cell& c) {
+    // + 0.0 turns -0.0 into 0.0 so that both hash alike.
+    const std::uint64_t x = std::bit_cast<std::uint64_t>(c.x + 0.0);
+    const std::uint64_t y = std::bit_cast<std::uint64_t>(c.y + 0.0);
+    const std::uint64_t z = std::bit_cast<std::uint64_t>(c.z + 0.0);
+    const std::uint64_t h = foldedProduct(x ^ 0x9E3779B97F4A7C15ull, y ^ 0xC2B2AE3D27D4EB4Full);
+    return foldedProduct(h ^ z, 0x165667B19E3779F9ull);
+}
+
+// The bits of a position, for the cache of recent positions: equal bits mean an equal position.
+// (-0.0 and 0.0 differ here; such pairs take the slower way through the grid, which treats them
+// as equal.) Plain integer work, as the cache is asked for every vertex.
+struct PositionBits {
+    std::uint64_t xy;
+    std::uint32_t z;
+    explicit PositionBits(const float* p) {
+        std::memcpy(&xy, p, sizeof xy);
+        std::memcpy(&z, p + 2, sizeof z);
+    }
+    bool equals(const PositionBits& o) const { return (xy == o.xy) & (z == o.z); }
+    // No coordinate has the all-ones exponent of infinities and NaNs.
+    bool finite() const {
+        return ((xy & 0x7F800000u) != 0x7F800000u) &
+               ((xy & 0x7F80000000000000ull) != 0x7F80000000000000ull) &
+               ((z & 0x7F800000u) != 0x7F800000u);
+    }
+    std::uint32_t hash() const {
+        return static_cast<std::uint32_t>(
+            foldedProduct(xy ^ 0x9E3779B97F4A7C15ull, z ^ 0xC2B2AE3D27D4EB4Full));
+    }
+};
+
+// Visits the cells lo to hi along each axis.
+template <class Visit>
+void forEachCell(const Cell& lo, const Cell& hi, Visit visit) {
+    for (double x = lo.x;; x = nextCell(x)) {
+        for (double y = lo.y;; y = nextCell(y)) {
+            for (double z = lo.z;; z = nextCell(z)) {
+                visit(Cell{x, y, z});
+                if (z >= hi.z)
+                    break;
+            }
+            if (y >= hi.y)
+                break;
+        }
+        if (x >= hi.x)
+            break;
+    }
+}
+
+// Tolerance 0: a cell is one exact position, and only equal positions share one.
+struct ExactCells {
+    Cell cellOf(const float* p) const { return {p[0] + 0.0, p[1] + 0.0, p[2] + 0.0}; }
+    bool leavesCell(const float*, const Cell&) const { return false; }
+    void reachedCells(const float* p, Cell& lo, Cell& hi) const { lo = hi = cellOf(p); }
+};
+
+// Positive tolerance: cubes between 4 and 64 tolerances wide, a quarter of the mesh's usual
+// edge where that fits. The tolerance ball around a point then mostly lies in the point's own
+// cell, while a cell holds only a few kept vertices (they lie more than a tolerance apart, and
+// usually an edge apart). Which size is chosen changes the speed only, never the result.
+struct ToleranceCells {
+    ToleranceCells(float tolerance, double edgeLength) {
+        // Widened a little so that rounding in the distance test cannot accept a point the cell
+        // range missed; capped because finite floats are never more than 1e39 apart.
+        reach = std::min(double(tolerance) * (1.0 + 1e-12), 1e300);
+        const double size = edgeLength / 4;
+        inverseSize = 1.0 / (size > 4 * reach ? std::min(size, 64 * reach) : 4 * reach);
+    }
+
+    Cell cellOf(const float* p) const {
+        return {wholeCell(p[0] * inverseSize), wholeCell(p[1] * inverseSize),
+                wholeCell(p[2] * inverseSize)};
+    }
+
+    // Points within the tolerance of p lie in the cells reachedCells() gives, lo to hi along each
+    // axis: rounding is monotonic, so this holds exactly.
+    void reachedCells(const float* p, Cell& lo, Cell& hi) const {
+        lo = {wholeCell((p[0] - reach) * inverseSize), wholeCell((p[1] - reach) * inverseSize),
+              wholeCell((p[2] - reach) * inverseSize)};
+        hi = {wholeCell((p[0] + reach) * inverseSize), wholeCell((p[1] + reach) * inverseSize),
+              wholeCell((p[2] + reach) * inverseSize)};
+    }
+
+    // False when reachedCells() would give p's own cell `home` only: the same floors, tested
+    // without taking them. (Where home + 1 rounds, the answer may be a needless true.)
+    bool leavesCell(const float* p, const Cell& home) const {
+        // Non-short-circuit on purpose: three cheap tests beat a branch per axis.
+        const int stays =
+            int(staysIn(p[0], home.x)) & int(staysIn(p[1], home.y)) & int(staysIn(p[2], home.z));
+        return stays == 0;
+    }
+
+    double reach;
+    double inverseSize;
+
+private:
+    // 1 when both ends of the ball along this axis fall in `cell`; an int, to be combined
+    // without branches.
+    int staysIn(double x, double cell) const {
+        return int((x - reach) * inverseSize >= cell) & int((x + reach) * inverseSize < cell + 1.0);
+    }
+};
+
+} // namespace znGeom::detail
