@@ -1,10 +1,20 @@
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 
 #include "stlBinaryRecords.h"
 #include "stlImport.h"
 
 namespace znTranslatorStl {
+
+namespace {
+
+// Facet records per read: about 1 MiB, so the file is read in large pieces with one small
+// buffer, whatever its size.
+constexpr std::size_t facetsPerRead = 20000;
+
+} // namespace
 
 int stlImport::importBinarySTL() {
     stlBinaryHeader head;
@@ -24,21 +34,30 @@ int stlImport::importBinarySTL() {
     float* vertices = mesh->getVerticesRaw();
     int* triangles = mesh->getTrianglesRaw();
 
-    stlBinaryFacet facet;
+    // One pass in large reads. fread counts whole records only, so a read that stops inside
+    // record k stores records 0 to k - 1, as reading them one by one would.
     const auto facets = static_cast<std::size_t>(count);
-    for (std::size_t i = 0; i < facets; ++i) {
-        if (!facet.read(file))
+    const std::size_t perRead = std::min(facets, facetsPerRead);
+    std::unique_ptr<unsigned char[]> records(new unsigned char[perRead * stlBinaryFacet::fileSize]);
+    stlBinaryFacet facet;
+    for (std::size_t i = 0; i < facets;) {
+        const std::size_t wanted = std::min(perRead, facets - i);
+        const std::size_t got = std::fread(records.get(), stlBinaryFacet::fileSize, wanted, file);
+        for (std::size_t r = 0; r < got; ++r, ++i) {
+            facet.decode(records.get() + r * stlBinaryFacet::fileSize);
+            float* corners = vertices + 9 * i;
+            std::memcpy(corners, facet.vertex1, sizeof facet.vertex1);
+            std::memcpy(corners + 3, facet.vertex2, sizeof facet.vertex2);
+            std::memcpy(corners + 6, facet.vertex3, sizeof facet.vertex3);
+            const auto first = static_cast<int>(3 * i);
+            int* triangle = triangles + 3 * i;
+            triangle[0] = first;
+            triangle[1] = first + 1;
+            triangle[2] = first + 2;
+        }
+        vertexCount += static_cast<int>(3 * got);
+        if (got < wanted)
             return STL_ERR_DATA;
-        float* corners = vertices + 9 * i;
-        std::memcpy(corners, facet.vertex1, sizeof facet.vertex1);
-        std::memcpy(corners + 3, facet.vertex2, sizeof facet.vertex2);
-        std::memcpy(corners + 6, facet.vertex3, sizeof facet.vertex3);
-        const auto first = static_cast<int>(3 * i);
-        int* triangle = triangles + 3 * i;
-        triangle[0] = first;
-        triangle[1] = first + 1;
-        triangle[2] = first + 2;
-        vertexCount += 3;
     }
     return STL_ERR_NONE;
 }

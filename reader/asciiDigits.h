@@ -1,0 +1,41 @@
+#pragma once
+
+// Runs of decimal digits, eight bytes at a time (the bytes must be readable).
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace znTranslatorStl {
+
+// The eight bytes at p with the first of them lowest, whatever the host's byte order.
+inline std::uint64_t loadEight(const char* p) noexcept {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap64(v);
+    return v;
+}
+
+// How many of the eight bytes in v, first byte first, are ASCII digits before the first that
+// is not. Adding 0x46 sets the top bit of bytes above '9', taking 0x30 sets it for bytes below
+// '0' (and above 0xAF); digit bytes neither carry nor borrow, so the lowest flag is exact.
+inline unsigned leadingDigits(std::uint64_t v) noexcept {
+    const std::uint64_t flags =
+        ((v + 0x4646464646464646ull) | (v - 0x3030303030303030ull)) & 0x8080808080808080ull;
+    return flags ? static_cast<unsigned>(std::countr_zero(flags)) / 8 : 8;
+}
+
+// The value of the first n (1 to 8) bytes of v, all digits, first byte most significant.
+inline std::uint32_t digitsValue(std::uint64_t v, unsigned n) noexcept {
+    // Shifting the digits to the top fills the low bytes with leading zeros; then pairs, fours
+    // and the eight are combined by multiplication.
+    std::uint64_t t = (v - 0x3030303030303030ull) << (8 * (8 - n));
+    t = t * 10 + (t >> 8);
+    t = (((t & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+         (((t >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+        32;
+    return static_cast<std::uint32_t>(t);
+}
+
+} // namespace znTranslatorStl

@@ -1,0 +1,80 @@
+#pragma once
+
+// The keywords of an ASCII STL solid, and how the first word of a line is matched against them.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace znTranslatorStl {
+
+// A word matches a keyword when the whole word equals it, ASCII letters compared without regard
+// to case; `other` for any other word.
+enum class AsciiKeyword : unsigned char {
+    other,
+    solid,
+    facet,
+    outer,
+    vertex,
+    endloop,
+    endfacet,
+    endsolid
+};
+
+namespace detail {
+
+// Up to eight bytes of a word, first byte lowest, so that a keyword is one integer.
+constexpr std::uint64_t packedWord(const char* text) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < 8 && text[i]; ++i)
+        value |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+    return value;
+}
+
+// The keywords by the top three bits of their packed form times this multiplier: one slot
+// each, found by search; slot 2 is free.
+constexpr std::uint64_t keywordHash = 0x4efbc8d60b21fbadull;
+struct KeywordSlot {
+    std::uint64_t packed;
+    AsciiKeyword keyword;
+};
+constexpr KeywordSlot keywordSlots[8] = {{packedWord("facet"), AsciiKeyword::facet},
+                                         {packedWord("endfacet"), AsciiKeyword::endfacet},
+                                         {0, AsciiKeyword::other},
+                                         {packedWord("vertex"), AsciiKeyword::vertex},
+                                         {packedWord("solid"), AsciiKeyword::solid},
+                                         {packedWord("outer"), AsciiKeyword::outer},
+                                         {packedWord("endloop"), AsciiKeyword::endloop},
+                                         {packedWord("endsolid"), AsciiKeyword::endsolid}};
+
+constexpr unsigned keywordSlot(std::uint64_t packed) {
+    return static_cast<unsigned>((packed * keywordHash) >> 61);
+}
+static_assert([] {
+    for (unsigned s = 0; s < 8; ++s)
+        if (keywordSlots[s].packed != 0 && keywordSlot(keywordSlots[s].packed) != s)
+            return false;
+    return true;
+}());
+
+} // namespace detail
+
+// The keyword of the word of `length` (at least 1) bytes at `word`; reads 8 bytes there
+// whatever the length. Setting bit 5 of a byte maps ASCII capitals to small letters and nothing
+// else onto a small letter, so comparing with an all-small keyword ignores case for ASCII
+// letters only. No branch on the word: the keywords of a file's lines change line by line.
+inline AsciiKeyword classifyEightBytes(const char* word, std::size_t length) noexcept {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, word, sizeof bytes);
+    if constexpr (std::endian::native == std::endian::big)
+        bytes = __builtin_bswap64(bytes);
+    const unsigned kept = length < 8 ? static_cast<unsigned>(length) : 8u;
+    const unsigned unused = 8 * (8 - kept);
+    bytes = (bytes << unused >> unused) | (0x2020202020202020ull >> unused);
+    const detail::KeywordSlot& slot = detail::keywordSlots[detail::keywordSlot(bytes)];
+    // A word longer than 8 bytes is no keyword, whatever its first 8 are.
+    return slot.packed == bytes && length <= 8 ? slot.keyword : AsciiKeyword::other;
+}
+
+} // namespace znTranslatorStl

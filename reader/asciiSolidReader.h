@@ -1,0 +1,175 @@
+#pragma once
+
+// The two passes of the ASCII STL reader over any source of line pieces: the fast scanner in
+// the importer, the reference steps (fgets and sscanf) where a test compares the two.
+//
+// A source `Lines` offers: read() (the next piece and its first word), wordIs(AsciiKeyword),
+// parseVertex(float[3]) (the " %*s %f %f %f" conversion of the current line), atEnd() and
+// failed() (the stream's end-of-file and error indicators after the reads so far), rewind().
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+
+#include <znBase/AppOutput.h>
+#include <znBase/Reference.h>
+#include <znGeom/CompactMesh.h>
+
+#include "asciiKeyword.h"
+#include "stlErrors.h"
+
+namespace znTranslatorStl {
+
+// The importer fields that the reader reads and writes.
+struct AsciiSolidTarget {
+    const znOS::AppOutputStream& log;
+    zn::Reference<znGeom::CompactMesh>& mesh;
+    int& vertexCount;   // 0 on entry; the vertices stored
+    int& triangleCount; // 0 on entry; the "facet" lines accepted
+};
+
+namespace detail {
+
+// What ended the facet loop: the closing keyword or end of file, a syntax problem with its
+// message, or a file that holds more than the counting pass sized the mesh for.
+enum class LoopEnd { finished, failed, overrun };
+
+template <class Lines>
+LoopEnd readFacets(Lines& in, const AsciiSolidTarget& target, float* vertices, int* triangles,
+                   int facetTotal) {
+    using K = AsciiKeyword;
+    const znOS::AppOutputStream& log = target.log;
+    int& vertexCount = target.vertexCount;
+    int& triangleCount = target.triangleCount;
+    // 3F <= V, so this bounds both arrays even if the file changed since it was counted.
+    const std::int64_t vertexLimit = 3 * static_cast<std::int64_t>(facetTotal);
+    for (;;) {
+        in.read();
+        if (!in.wordIs(K::outer)) {
+            log("STL file error: expected \"outer\".\n");
+            return LoopEnd::failed;
+        }
+        for (int corner = 0; corner < 3; ++corner) {
+            in.read();
+            if (!in.wordIs(K::vertex)) {
+                log("STL file error: expected \"vertex\".\n");
+                return LoopEnd::failed;
+            }
+            float xyz[3];
+            if (in.parseVertex(xyz) < 3) {
+                log("STL file error: not enough vertices.\n");
+                return LoopEnd::failed;
+            }
+            if (vertexCount < 0 || vertexCount >= vertexLimit)
+                return LoopEnd::overrun;
+            const auto at = static_cast<std::size_t>(vertexCount);
+            vertices[3 * at] = xyz[0];
+            vertices[3 * at + 1] = xyz[1];
+            vertices[3 * at + 2] = xyz[2];
+            triangles[at] = vertexCount;
+            ++vertexCount;
+        }
+        in.read();
+        if (!in.wordIs(K::endloop)) {
+            log("STL file error: expected \"endloop\".\n");
+            return LoopEnd::failed;
+        }
+        in.read();
+        if (!in.wordIs(K::endfacet)) {
+            log("STL file error: expected \"endfacet\".\n");
+            return LoopEnd::failed;
+        }
+        in.read();
+        if (in.wordIs(K::endsolid))
+            return LoopEnd::finished;
+        if (!in.wordIs(K::facet)) {
+            log("STL file error: expected \"facet\" or \"endsolid\".\n");
+            return LoopEnd::failed;
+        }
+        if (triangleCount >= facetTotal)
+            return LoopEnd::overrun;
+        ++triangleCount;
+        if (in.failed()) {
+            log("STL file error: problem reading file.\n");
+            return LoopEnd::failed;
+        }
+        if (in.atEnd())
+            return LoopEnd::finished;
+    }
+}
+
+} // namespace detail
+
+// Counts the "vertex" and "facet" reads, sizes a new mesh once, then demands the keyword
+// sequence of one solid and fills the mesh. Returns STL_ERR_NONE, STL_ERR_DATA once any error
+// line was written, or STL_ERR_INIT when the counts exceed what a mesh can hold. The numbers
+// are converted in the calling thread's locale, which the caller sets to "C".
+template <class Lines>
+int readAsciiSolid(Lines& in, const AsciiSolidTarget& target) {
+    using K = AsciiKeyword;
+    const znOS::AppOutputStream& log = target.log;
+
+    // Pass 1: count the "vertex" and "facet" reads, the read that meets the end included.
+    std::int64_t V = 0, F = 0;
+    do {
+        in.read();
+        V += in.wordIs(K::vertex);
+        F += in.wordIs(K::facet);
+    } while (!in.atEnd() && !in.failed());
+    if (in.failed()) {
+        log("STL file error: problem reading file.\n");
+        return STL_ERR_DATA;
+    }
+    // The mesh counts in int; beyond that no mesh object can be made for the file.
+    if (V > INT_MAX || F > INT_MAX) {
+        target.mesh = nullptr;
+        return STL_ERR_INIT;
+    }
+    const int vertexTotal = static_cast<int>(V), facetTotal = static_cast<int>(F);
+    if (vertexTotal == 0 || facetTotal == 0 || facetTotal != vertexTotal / 3) {
+        log("STL file error: Found %d vertices and %d triangles.\n", vertexTotal, facetTotal);
+        return STL_ERR_DATA;
+    }
+
+    target.mesh = new znGeom::CompactMesh(vertexTotal, nullptr, nullptr, nullptr, nullptr);
+    target.mesh->resizeTriangleArray(facetTotal);
+    float* vertices = target.mesh->getVerticesRaw();
+    int* triangles = target.mesh->getTrianglesRaw();
+
+    // Pass 2: demand the keyword sequence of one solid and fill the mesh.
+    in.rewind();
+    int result = STL_ERR_NONE;
+    in.read();
+    if (!in.wordIs(K::solid)) {
+        log("STL file error: expected \"solid\".\n");
+        result = STL_ERR_DATA;
+    }
+    in.read();
+    int& triangleCount = target.triangleCount;
+    if (!in.wordIs(K::facet)) {
+        log("STL file error: expected \"facet\".\n");
+        result = STL_ERR_DATA;
+    } else if (triangleCount < 0 || triangleCount >= facetTotal) {
+        result = STL_ERR_DATA; // more facets than counted: the file changed between the passes
+    } else {
+        ++triangleCount;
+    }
+    if (result == STL_ERR_NONE && !in.atEnd() &&
+        detail::readFacets(in, target, vertices, triangles, facetTotal) !=
+            detail::LoopEnd::finished)
+        result = STL_ERR_DATA;
+
+    if (vertexTotal != target.vertexCount) {
+        log("STL file error: number of expected vertices doesn't match (%d versus %d)\n",
+            vertexTotal, target.vertexCount);
+        result = STL_ERR_DATA;
+    }
+    if (facetTotal != triangleCount) {
+        log("STL file error: number of expected triangles doesn't match (%d versus %d)\n",
+            facetTotal, triangleCount);
+        result = STL_ERR_DATA;
+    }
+    return result;
+}
+
+} // namespace znTranslatorStl
