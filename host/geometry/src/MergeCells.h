@@ -33,12 +33,13 @@ inline bool samePosition(const float* p, const float* q) {
 }
 
 // floor() without a libm call or a conversion to integer: adding and taking away 1.5 * 2^52
-// rounds to a whole number. Doubles of magnitude 2^51 or more are whole already. The result is
-// never -0.0, so equal cells hash alike.
+// rounds to a whole number. Between 2^51 and 2^52 doubles step by 0.5, so the shift cannot round
+// there and floor() does it; from 2^52 on they are whole already. The result is never -0.0, so
+// equal cells hash alike.
 inline double wholeCell(double q) {
     constexpr double shift = 0x1.8p52;
     if (!(std::fabs(q) < 0x1p51))
-        return q;
+        return std::fabs(q) < 0x1p52 ? std::floor(q) : q;
     const double t = (q + shift) - shift;
     return t > q ? t - 1.0 : t + 0.0;
 }

@@ -1,0 +1,68 @@
+// Every input kept in fuzz/regressions/fuzz_import (files that once crashed, leaked or gave an
+// inconsistent result) is imported through importSTLFile and through a reused importer, and
+// must give the same outcome both ways without leaving objects or streams behind.
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <znBase/ReferenceCount.h>
+
+#include "StlTestSupport.h"
+#include "importProbe.h"
+
+namespace {
+
+using robustness::Outcome;
+
+std::vector<std::filesystem::path> regressionInputs() {
+    const std::filesystem::path folder =
+        std::filesystem::path(STLIO_SOURCE_DIR) / "fuzz" / "regressions" / "fuzz_import";
+    std::vector<std::filesystem::path> inputs;
+    if (std::filesystem::is_directory(folder))
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.is_regular_file() && entry.path().filename().string()[0] != '.')
+                inputs.push_back(entry.path());
+    std::sort(inputs.begin(), inputs.end());
+    return inputs;
+}
+
+TEST(FuzzRegressions, ImportWithoutHarm) {
+    const auto inputs = regressionInputs();
+    if (inputs.empty())
+        GTEST_SKIP() << "no kept fuzz regressions";
+    stltest::LogCapture quiet;
+    stltest::TempDir dir;
+    const std::string copy = dir.path("input.stl");
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(input.filename().string());
+        // A copy in a folder of its own, so that a descriptor left open on it shows.
+        std::filesystem::copy_file(input, copy, std::filesystem::copy_options::overwrite_existing);
+        const long liveBefore = zn::ReferenceCount::liveObjects();
+        Outcome once;
+        { once = robustness::outcomeOf(znTranslatorStl::importSTLFile(stltest::filenameOf(copy))); }
+        {
+            stltest::ExposedImport importer;
+            const Outcome first =
+                robustness::outcomeOf(importer.importSTL(stltest::filenameOf(copy)));
+            EXPECT_EQ(first, once);
+            if (first == Outcome::Complete && importer.mesh)
+                robustness::expectCleanMesh(*importer.mesh);
+            // The same file again through the same importer: the same outcome.
+            const Outcome again =
+                robustness::outcomeOf(importer.importSTL(stltest::filenameOf(copy)));
+            EXPECT_EQ(again, first);
+            if (again == Outcome::Complete && importer.mesh) {
+                robustness::expectCleanMesh(*importer.mesh);
+                EXPECT_EQ(importer.vertexCount, 3 * importer.triangleCount);
+            }
+        }
+        EXPECT_EQ(robustness::openDescriptors(dir.path("")), 0);
+        EXPECT_EQ(zn::ReferenceCount::liveObjects(), liveBefore);
+    }
+}
+
+} // namespace
