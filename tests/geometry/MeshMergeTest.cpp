@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,11 @@ struct EdgeCase {
     Points expectedPoints;
     Triangles expectedTriangles;
 };
+
+// Names the case in failure messages (GoogleTest would otherwise dump its bytes, padding and all).
+void PrintTo(const EdgeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class MergeEdgeCase : public testing::TestWithParam<EdgeCase> {};
 
@@ -208,6 +214,10 @@ struct CrowdCase {
     float origin, step; // points on a 60^3 lattice
     bool farPoint;      // one extra vertex at 1e30
 };
+
+void PrintTo(const CrowdCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class MergeCrowd : public testing::TestWithParam<CrowdCase> {};
 
