@@ -34,16 +34,6 @@ AsciiRun runAscii(ExposedImport& importer, const std::string& text) {
     return runAscii(importer, std::fopen(path.c_str(), "rb"));
 }
 
-std::vector<float> vertices(ExposedImport& importer) {
-    const float* raw = importer.mesh->getVerticesRaw();
-    return {raw, raw + 3 * importer.mesh->getNumVertices()};
-}
-
-std::vector<int> triangles(ExposedImport& importer) {
-    const int* raw = importer.mesh->getTrianglesRaw();
-    return {raw, raw + 3 * importer.mesh->getNumTriangles()};
-}
-
 struct AsciiCase {
     const char* name;
     std::string text;

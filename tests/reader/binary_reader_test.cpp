@@ -24,16 +24,6 @@ int runBinary(ExposedImport& importer, const std::string& bytes) {
     return runBinary(importer, scriptedStream({{bytes}}));
 }
 
-std::vector<float> vertices(ExposedImport& importer) {
-    const float* raw = importer.mesh->getVerticesRaw();
-    return {raw, raw + 3 * importer.mesh->getNumVertices()};
-}
-
-std::vector<int> triangles(ExposedImport& importer) {
-    const int* raw = importer.mesh->getTrianglesRaw();
-    return {raw, raw + 3 * importer.mesh->getNumTriangles()};
-}
-
 struct OrientationCase {
     const char* name;
     Facet facet;

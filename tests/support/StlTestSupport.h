@@ -196,4 +196,15 @@ public:
     using stlImport::vertexCount;
 };
 
+// The mesh an importer holds, as flat arrays: x, y, z per vertex and three indices per triangle.
+inline std::vector<float> vertices(const ExposedImport& importer) {
+    const float* raw = importer.mesh->getVerticesRaw();
+    return {raw, raw + 3 * importer.mesh->getNumVertices()};
+}
+
+inline std::vector<int> triangles(const ExposedImport& importer) {
+    const int* raw = importer.mesh->getTrianglesRaw();
+    return {raw, raw + 3 * importer.mesh->getNumTriangles()};
+}
+
 } // namespace stltest
