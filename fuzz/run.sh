@@ -6,7 +6,8 @@
 # TARGET is fuzz_import or fuzz_mesh. New inputs go to build-fuzz/corpus/TARGET (the committed
 # seeds in fuzz/corpus/TARGET are read, never written); a crashing input lands in
 # fuzz/artifacts/TARGET/, to be copied into fuzz/regressions/ once understood.
-# The worker's own log is build-fuzz/logs/TARGET/fuzz-0.log.
+# The worker's own log is build-fuzz/logs/TARGET/fuzz-0.log and the parent's libFuzzer.log beside
+# it; the terminal gets the worker's summary once (or the tail of its log after a finding).
 # Environment: STLIO_FUZZ_BUILD overrides the build folder (default: build-fuzz in the checkout).
 set -euo pipefail
 
@@ -55,8 +56,9 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
 "$build/$target" "${limits[@]}" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=25 \
     -jobs=1 -workers=1 -print_final_stats=1 -artifact_prefix="$artifacts/" "$@" \
-    "$corpus" "${seeds[@]}" || status=$?
-# The worker's report (the stack of a finding, the final statistics) is in its own log.
+    "$corpus" "${seeds[@]}" >libFuzzer.log 2>&1 || status=$?
+# The parent repeats the worker's whole log when the job ends; the worker's own log is the one
+# to read (the stack of a finding, the final statistics).
 if ((status != 0)); then
     tail -n 80 fuzz-0.log >&2
 else
