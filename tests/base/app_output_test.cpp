@@ -1,6 +1,8 @@
 // The host's message stream: one call gives one whole text, to a handler when one is installed
 // and to standard error otherwise.
 
+#include <clocale>
+#include <locale.h>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,36 @@ TEST(AppOutput, EmptyHandlerRestoresStandardError) {
     ::testing::internal::CaptureStderr();
     AppOutput::getInstance()->message("STL file error: %s\n", "line 3");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "STL file error: line 3\n");
+}
+
+// Numbers in a text keep their decimal point whether the host set its locale for the process or
+// for its thread; the host's setting is left as it was, and the handler runs under it.
+TEST(AppOutput, NumbersIgnoreTheLocaleOfProcessAndThread) {
+    const locale_t german = ::newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
+    if (!german)
+        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    for (const bool perThread : {false, true}) {
+        SCOPED_TRACE(perThread ? "uselocale" : "setlocale");
+        const locale_t before = perThread ? ::uselocale(german) : ::uselocale(LC_GLOBAL_LOCALE);
+        if (!perThread)
+            std::setlocale(LC_ALL, "de_DE.UTF-8");
+        Capture capture; // restores standard error at the end
+        std::string pointInHandler;
+        AppOutput::getInstance()->message.setHandler([&](const char* text) {
+            pointInHandler = std::localeconv()->decimal_point;
+            capture.texts.emplace_back(text);
+        });
+        AppOutput::getInstance()->message("tolerance %f, %.2f, %g\n", 1.0e-5, 1234.5, 0.25);
+        const std::string pointAfter = std::localeconv()->decimal_point;
+        ::uselocale(before);
+        std::setlocale(LC_ALL, saved.c_str());
+
+        EXPECT_EQ(capture.texts, std::vector<std::string>{"tolerance 0.000010, 1234.50, 0.25\n"});
+        EXPECT_EQ(pointInHandler, ",");
+        EXPECT_EQ(pointAfter, ",");
+    }
+    ::freelocale(german);
 }
 
 } // namespace

@@ -6,6 +6,9 @@ namespace znOS {
 
 // The message stream of the host's output object. Each call formats one text printf-style and
 // delivers it whole to the current sink: standard error unless the host installed a handler.
+// Numbers are formatted in the "C" locale whatever locale the process or thread has set, so a
+// line reads the same for people and scripts everywhere (0.000010, never 0,000010); the handler
+// runs in the caller's own locale.
 class AppOutputStream {
 public:
     using Handler = std::function<void(const char* text)>;
