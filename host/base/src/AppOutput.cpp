@@ -6,7 +6,11 @@
 #include <locale.h>
 #include <string>
 
+#include "SharedHandler.h"
+
 namespace znOS {
+
+class AppOutputStream::HandlerSlot : public zn::detail::SharedHandler<Handler> {};
 
 namespace {
 
@@ -63,6 +67,10 @@ private:
 
 } // namespace
 
+AppOutputStream::AppOutputStream() : slot(std::make_unique<HandlerSlot>()) {}
+
+AppOutputStream::~AppOutputStream() = default;
+
 void AppOutputStream::operator()(const char* format, ...) const {
     if (!format)
         return;
@@ -73,15 +81,12 @@ void AppOutputStream::operator()(const char* format, ...) const {
     const char* text = formatted.get();
     if (!text)
         return;
-    if (handler) {
-        handler(text);
-    } else {
+    if (!slot->call(text))
         std::fputs(text, stderr);
-    }
 }
 
 void AppOutputStream::setHandler(Handler h) {
-    handler = std::move(h);
+    slot->set(std::move(h));
 }
 
 AppOutput* AppOutput::getInstance() {
