@@ -3,6 +3,7 @@
 
 #include <clocale>
 #include <locale.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,27 @@ TEST(AppOutput, EmptyHandlerRestoresStandardError) {
     ::testing::internal::CaptureStderr();
     AppOutput::getInstance()->message("STL file error: %s\n", "line 3");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "STL file error: line 3\n");
+}
+
+// A handler may replace itself while it runs (a host that logs to a window being closed): the
+// call finishes with the old handler, which is freed afterwards, and the next text goes to the
+// new one.
+TEST(AppOutput, AHandlerMayReplaceItselfWhileItRuns) {
+    Capture capture;
+    auto& message = AppOutput::getInstance()->message;
+    auto alive = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = alive;
+    std::vector<std::string> seenByFirst;
+    message.setHandler([&, alive = std::move(alive)](const char* text) {
+        message.setHandler([&](const char* later) { capture.texts.emplace_back(later); });
+        seenByFirst.emplace_back(std::string(text) + std::to_string(*alive));
+    });
+    EXPECT_FALSE(watch.expired());
+    message("first ");
+    EXPECT_TRUE(watch.expired()) << "the replaced handler outlived its last call";
+    message("second");
+    EXPECT_EQ(seenByFirst, std::vector<std::string>{"first 0"});
+    EXPECT_EQ(capture.texts, std::vector<std::string>{"second"});
 }
 
 // Numbers in a text keep their decimal point whether the host set its locale for the process or
