@@ -1,14 +1,15 @@
 #pragma once
 
-// A process-wide handler that one thread may replace while others call it, with no lock on
+// A process-wide handler that any thread may replace while others call it, with no lock on
 // either side: callers never wait, and a replaced handler is destroyed once the last call that
 // took it has returned (on whichever thread that is).
 //
 // The slot is one atomic word: the handler's address in the low 48 bits and, in the high 16
-// bits, the calls that took it from the slot and have not yet given it back. A call adds one
-// there; a replacement moves that figure into the handler's own count, and whoever brings that
-// count to zero deletes it (split reference counting). The count may dip below zero while calls
-// end before the replacement has moved their figure over; only the step that reaches zero frees.
+// bits, its references held through the slot: one for the slot itself, one for each call that
+// took the handler and has not yet given it back. A replacement moves the calls' figure into
+// the handler's own count, and whoever brings that count to zero deletes it (split reference
+// counting). The count may dip below zero while calls end before the replacement has moved
+// their figure over; only the step that reaches zero frees.
 
 #include <atomic>
 #include <cstdint>
