@@ -91,7 +91,7 @@ void removeHandlers() {
 
 TEST(HostThreads, EightImportsWhileANinthThreadSwapsHandlersAndOptionGroups) {
     constexpr int importers = 8;
-    constexpr int importsEach = 12;
+    constexpr int importsEach = 25;
     stltest::TempDir dir;
     const std::vector<Facet> facets = strip(400);
     const std::string files[] = {dir.write("strip.stl", stltest::asciiStl(facets)),
@@ -115,10 +115,21 @@ TEST(HostThreads, EightImportsWhileANinthThreadSwapsHandlersAndOptionGroups) {
     std::atomic<int> running{importers};
     std::vector<std::vector<ImportResult>> results(importers);
     std::vector<std::thread> threads;
+    // Between imports each worker also writes texts and reports of its own, as a host's worker
+    // does, so that calls and swaps meet often.
+    constexpr int notesEach = 100;
     for (int t = 0; t < importers; ++t) {
         threads.emplace_back([&, t] {
-            for (int i = 0; i < importsEach; ++i)
+            for (int i = 0; i < importsEach; ++i) {
                 results[t].push_back(importOnce(files[(t + i) % 2]));
+                znUtil::Progress progress;
+                progress.begin("host work", notesEach);
+                for (int n = 0; n < notesEach; ++n) {
+                    znOS::AppOutput::getInstance()->message("worker %d: note %d\n", t, n);
+                    progress.update(n);
+                }
+                progress.end();
+            }
             --running;
         });
     }
@@ -151,8 +162,10 @@ TEST(HostThreads, EightImportsWhileANinthThreadSwapsHandlersAndOptionGroups) {
             EXPECT_EQ(results[t][i], expected[(t + i) % 2]) << "thread " << t << ", import " << i;
     }
     const long imports = importers * importsEach;
-    EXPECT_EQ(shared.texts.load(), imports * textsPerImport) << "texts lost in a swap";
-    EXPECT_EQ(shared.reports.load(), imports * reportsPerImport) << "reports lost in a swap";
+    EXPECT_EQ(shared.texts.load(), imports * (textsPerImport + notesEach))
+        << "texts lost in a swap";
+    EXPECT_EQ(shared.reports.load(), imports * (reportsPerImport + notesEach + 2))
+        << "reports lost in a swap";
     EXPECT_EQ(shared.liveHandlers.load(), 0) << "replaced handlers were not freed";
     EXPECT_GT(swaps, 0);
     EXPECT_TRUE(groupsKept);
