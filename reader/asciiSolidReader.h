@@ -31,8 +31,9 @@ struct AsciiSolidTarget {
 namespace detail {
 
 // What ended the facet loop: the closing keyword or end of file, a syntax problem with its
-// message, or a file that holds more than the counting pass sized the mesh for.
-enum class LoopEnd { finished, failed, overrun };
+// message, or a "vertex" or "facet" line beyond what the counting pass sized the mesh for (the
+// file changed between the passes), which is read but not stored.
+enum class LoopEnd { finished, failed, moreVertices, moreFacets };
 
 template <class Lines>
 LoopEnd readFacets(Lines& in, const AsciiSolidTarget& target, float* vertices, int* triangles,
@@ -61,7 +62,7 @@ LoopEnd readFacets(Lines& in, const AsciiSolidTarget& target, float* vertices, i
                 return LoopEnd::failed;
             }
             if (vertexCount < 0 || vertexCount >= vertexLimit)
-                return LoopEnd::overrun;
+                return LoopEnd::moreVertices;
             const auto at = static_cast<std::size_t>(vertexCount);
             vertices[3 * at] = xyz[0];
             vertices[3 * at + 1] = xyz[1];
@@ -87,7 +88,7 @@ LoopEnd readFacets(Lines& in, const AsciiSolidTarget& target, float* vertices, i
             return LoopEnd::failed;
         }
         if (triangleCount >= facetTotal)
-            return LoopEnd::overrun;
+            return LoopEnd::moreFacets;
         ++triangleCount;
         if (in.failed()) {
             log("STL file error: problem reading file.\n");
@@ -146,27 +147,35 @@ int readAsciiSolid(Lines& in, const AsciiSolidTarget& target) {
     }
     in.read();
     int& triangleCount = target.triangleCount;
+    detail::LoopEnd end = detail::LoopEnd::finished;
     if (!in.wordIs(K::facet)) {
         log("STL file error: expected \"facet\".\n");
         result = STL_ERR_DATA;
     } else if (triangleCount < 0 || triangleCount >= facetTotal) {
-        result = STL_ERR_DATA; // more facets than counted: the file changed between the passes
+        end = detail::LoopEnd::moreFacets;
     } else {
         ++triangleCount;
     }
-    if (result == STL_ERR_NONE && !in.atEnd() &&
-        detail::readFacets(in, target, vertices, triangles, facetTotal) !=
-            detail::LoopEnd::finished)
+    if (result == STL_ERR_NONE && end == detail::LoopEnd::finished && !in.atEnd())
+        end = detail::readFacets(in, target, vertices, triangles, facetTotal);
+    if (end != detail::LoopEnd::finished)
         result = STL_ERR_DATA;
 
-    if (vertexTotal != target.vertexCount) {
-        log("STL file error: number of expected vertices doesn't match (%d versus %d)\n",
-            vertexTotal, target.vertexCount);
+    // A file that grew between the passes stops the parse at the mesh's end without a syntax
+    // message; counting the line that did not fit makes the checks below report it, so no
+    // result 8 goes without a line.
+    const long long verticesRead =
+        static_cast<long long>(target.vertexCount) + (end == detail::LoopEnd::moreVertices);
+    const long long facetsRead =
+        static_cast<long long>(triangleCount) + (end == detail::LoopEnd::moreFacets);
+    if (vertexTotal != verticesRead) {
+        log("STL file error: number of expected vertices doesn't match (%d versus %lld)\n",
+            vertexTotal, verticesRead);
         result = STL_ERR_DATA;
     }
-    if (facetTotal != triangleCount) {
-        log("STL file error: number of expected triangles doesn't match (%d versus %d)\n",
-            facetTotal, triangleCount);
+    if (facetTotal != facetsRead) {
+        log("STL file error: number of expected triangles doesn't match (%d versus %lld)\n",
+            facetTotal, facetsRead);
         result = STL_ERR_DATA;
     }
     return result;

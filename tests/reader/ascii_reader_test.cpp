@@ -284,18 +284,32 @@ TEST(AsciiReaderStream, ReadErrorAfterAFacetLine) {
     EXPECT_EQ(importer.triangleCount, 2);
 }
 
-// The counting pass sized the mesh for one facet; the parsing pass sees two. The reader stops
-// at the mesh's end with result 8 and no loop message.
-TEST(AsciiReaderStream, FileGrownBetweenThePassesStaysInsideTheMesh) {
+// A file still being written: the counting pass sized the mesh for fewer facets than the
+// parsing pass sees. The reader stops at the mesh's end, and the triangle count line names the
+// facet that did not fit, so the result 8 never comes without a line.
+TEST(AsciiReaderStream, FileGrownBetweenThePassesStopsAtTheMeshAndSaysSo) {
     const std::string one = "solid x\n" + facetText() + "endsolid\n";
+    const std::string two = "solid x\n" + facetText() + facetText() + "endsolid\n";
     const std::string three = "solid x\n" + facetText() + facetText() + facetText() + "endsolid\n";
-    ExposedImport importer;
-    const AsciiRun run = runAscii(importer, scriptedStream({{one}, {three}}));
-    EXPECT_EQ(run.result, 8);
-    EXPECT_EQ(run.lines, std::vector<std::string>{});
-    EXPECT_EQ(importer.vertexCount, 3);
-    EXPECT_EQ(importer.triangleCount, 1);
-    EXPECT_EQ(importer.mesh->getNumVertices(), 3);
+    struct Growth {
+        const char* name;
+        std::string counted, parsed;
+        int facetsCounted;
+    };
+    for (const Growth& growth :
+         {Growth{"one_to_three", one, three, 1}, Growth{"two_to_three", two, three, 2},
+          Growth{"one_to_two", one, two, 1}}) {
+        SCOPED_TRACE(growth.name);
+        ExposedImport importer;
+        const AsciiRun run =
+            runAscii(importer, scriptedStream({{growth.counted}, {growth.parsed}}));
+        const int facets = growth.facetsCounted;
+        EXPECT_EQ(run.result, 8);
+        EXPECT_EQ(run.lines, (std::vector<std::string>{triangleMismatch(facets, facets + 1)}));
+        EXPECT_EQ(importer.vertexCount, 3 * facets);
+        EXPECT_EQ(importer.triangleCount, facets);
+        EXPECT_EQ(importer.mesh->getNumVertices(), 3 * facets);
+    }
 }
 
 TEST(AsciiReaderStream, FileChangedIntoMoreVertexLinesStaysInsideTheMesh) {
@@ -305,7 +319,7 @@ TEST(AsciiReaderStream, FileChangedIntoMoreVertexLinesStaysInsideTheMesh) {
     ExposedImport importer;
     const AsciiRun run = runAscii(importer, scriptedStream({{counted}, {parsed}}));
     EXPECT_EQ(run.result, 8);
-    EXPECT_EQ(run.lines, (std::vector<std::string>{vertexMismatch(7, 6)}));
+    EXPECT_EQ(run.lines, (std::vector<std::string>{vertexMismatch(7, 6), triangleMismatch(2, 3)}));
     EXPECT_EQ(importer.triangleCount, 2);
 }
 
@@ -315,6 +329,7 @@ TEST(AsciiReaderStream, StaleCountsStayInsideTheMesh) {
     importer.vertexCount = 3;
     const AsciiRun run = runAscii(importer, minimalSolid());
     EXPECT_EQ(run.result, 8);
+    EXPECT_EQ(run.lines, (std::vector<std::string>{vertexMismatch(3, 4)}));
     EXPECT_EQ(importer.vertexCount, 3);
 }
 

@@ -2,14 +2,13 @@
 
 #include <exception>
 
+#include "SharedHandler.h"
+
 namespace znUtil {
 
 namespace {
-Progress::Handler& handlerSlot() {
-    static Progress::Handler handler;
-    return handler;
-}
-bool installed = false;
+// Constant-initialised, so active() is one load with no guard of a local static.
+constinit zn::detail::SharedHandler<Progress::Handler> handler;
 } // namespace
 
 Progress::~Progress() {
@@ -27,28 +26,26 @@ void Progress::begin(const char* name, long long units) {
     task = name ? name : "";
     total = units;
     running = true;
-    if (installed)
-        handlerSlot()(task, 0, total);
+    handler.call(task, 0LL, total);
 }
 
 void Progress::report(long long done) {
     if (running)
-        handlerSlot()(task, done, total);
+        handler.call(task, done, total);
 }
 
 void Progress::end() {
-    if (running && installed)
-        handlerSlot()(task, total, total);
+    if (running)
+        handler.call(task, total, total);
     running = false;
 }
 
 bool Progress::active() noexcept {
-    return installed;
+    return handler.installed();
 }
 
-void Progress::setHandler(Handler handler) {
-    installed = static_cast<bool>(handler);
-    handlerSlot() = std::move(handler);
+void Progress::setHandler(Handler next) {
+    handler.set(std::move(next));
 }
 
 } // namespace znUtil

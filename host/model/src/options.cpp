@@ -10,6 +10,7 @@ velmo_option_manager& velmo_option_manager::getInstance() {
 velmo_options* velmo_option_manager::getOptions(const char* group) {
     if (!group)
         return nullptr;
+    const std::lock_guard<std::mutex> hold(lock);
     auto found = groups.find(group);
     return found == groups.end() ? nullptr : found->second.get();
 }
@@ -17,6 +18,7 @@ velmo_options* velmo_option_manager::getOptions(const char* group) {
 velmo_options* velmo_option_manager::setOptions(const char* group, const velmo_options& values) {
     if (!group)
         return nullptr;
+    const std::lock_guard<std::mutex> hold(lock);
     auto& record = groups[group];
     if (!record)
         record = std::make_unique<velmo_options>(values);
@@ -28,6 +30,7 @@ velmo_options* velmo_option_manager::setOptions(const char* group, const velmo_o
 void velmo_option_manager::removeOptions(const char* group) {
     if (!group)
         return;
+    const std::lock_guard<std::mutex> hold(lock);
     auto found = groups.find(group);
     if (found == groups.end())
         return;

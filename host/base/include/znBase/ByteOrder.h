@@ -6,6 +6,8 @@
 
 namespace znOS {
 
+// Threads: pure functions of their arguments, safe from any thread.
+
 // Converts a 32-bit value as read from a little-endian file to host order.
 inline int swapLittle(int value) noexcept {
     if constexpr (std::endian::native == std::endian::little) {

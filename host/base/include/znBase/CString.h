@@ -6,6 +6,8 @@
 namespace znString {
 
 // The host's narrow character string: a zero-terminated byte text with value semantics.
+// Threads: distinct strings are independent; one string may be read from several threads at
+// once but changed only while no other thread uses it.
 class CString {
 public:
     CString() = default;

@@ -5,6 +5,9 @@
 namespace znOS {
 
 // A file name. Its text is the public member `text`, read directly by the host's code.
+// Threads: distinct names are independent, but one name belongs to one thread at a time:
+// baseTrunk() is const yet fills a cache inside the name. doesFileExist() may run on any thread
+// with a name that no other thread is using (it converts the name's text).
 class Filename {
 public:
     Filename() = default;

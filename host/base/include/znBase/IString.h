@@ -10,6 +10,8 @@ enum Encoding { UTF8 = 0 };
 // The host's wide character string. Conversion to and from UTF-8 round-trips any byte text:
 // bytes that are not valid UTF-8 (a file name in a legacy encoding) are kept as the code points
 // U+DC80 to U+DCFF and turned back into the same bytes, so such a path still opens.
+// Threads: distinct strings are independent, but one string belongs to one thread at a time:
+// asMultibyte() is const yet fills a cache inside the string.
 class IString {
 public:
     IString() = default;

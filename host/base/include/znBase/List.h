@@ -5,7 +5,8 @@
 
 namespace zn {
 
-// The host's list of values, in insertion order.
+// The host's list of values, in insertion order. Threads: a plain container, unguarded: one
+// list may be read from several threads at once but changed only while no other thread uses it.
 template <class T>
 class list {
 public:

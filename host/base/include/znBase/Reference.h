@@ -11,6 +11,8 @@ namespace zn {
 // A counted handle: holds one pointer to an object derived from ReferenceCount, or null.
 // Making a handle from a pointer or copying one adds 1 to the object's count; dropping it
 // gives that reference up. T may reach ReferenceCount through a virtual base.
+// Threads: counts change by plain increments, so an object and every handle to it belong to one
+// thread at a time; hand a whole model to another thread only when this one is done with it.
 template <class T>
 class Reference {
 public:

@@ -1,6 +1,7 @@
 #pragma once
 
-// Base of every counted host object.
+// Base of every counted host object. Threads: the count is a plain int, so a counted object
+// belongs to one thread at a time; liveObjects() is safe from any thread.
 
 namespace zn {
 

@@ -2,7 +2,7 @@
 
 namespace znLinear {
 
-// A 3-vector of doubles.
+// A 3-vector of doubles. Threads: a plain value; the functions here are safe from any thread.
 struct Vector {
     double x = 0.0, y = 0.0, z = 0.0;
 

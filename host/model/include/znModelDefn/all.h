@@ -1,6 +1,7 @@
 #pragma once
 
-// Every class of the model framework.
+// Every class of the model framework. Threads: entities as entity.h says, one model on one
+// thread at a time; the option manager from any thread, as options.h says.
 #include <znModelDefn/context.h>
 #include <znModelDefn/entity.h>
 #include <znModelDefn/mesh.h>

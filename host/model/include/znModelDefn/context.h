@@ -5,6 +5,8 @@
 
 namespace znModelDefn {
 
+// Threads: as every entity (entity.h), one model on one thread at a time.
+
 // SI prefixes; NONE is the plain unit (metre).
 enum si_prefix {
     SI_NONE = 0,

@@ -8,6 +8,9 @@ namespace znModelDefn {
 using zn::Reference;
 
 // Base of every model entity. getClassName() lets a host that walks a model name what it meets.
+// Threads: entities are counted by plain increments and hold each other unguarded, so a model
+// and every entity in it belong to one thread at a time; separate models built on separate
+// threads are independent. Constructing entities is safe from any thread.
 class entity : public zn::ReferenceCount {
 public:
     entity() = default;

@@ -8,6 +8,8 @@
 
 namespace znModelDefn {
 
+// Threads: as every entity (entity.h), one model on one thread at a time.
+
 // A model entity that wraps a host triangle mesh and keeps it alive.
 class velmo_mesh : public entity {
 public:

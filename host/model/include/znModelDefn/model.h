@@ -9,6 +9,8 @@
 
 namespace znModelDefn {
 
+// Threads: as every entity (entity.h), one model on one thread at a time.
+
 class model;
 
 // The product shapes of a model; a member of `model`.

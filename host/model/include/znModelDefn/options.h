@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,13 @@ struct velmo_options {
 // The process's option manager. Records are owned by the manager and keep their address for the
 // life of the process, so a pointer handed out stays valid even after its group was removed
 // (a removed group's record is retired, not freed).
+//
+// Threads: getOptions, setOptions and removeOptions may be called from any thread at any time;
+// the manager's table is guarded by its own lock, which no import holds while it reads a file.
+// A record itself is plain data and not guarded: an importer fetches the record of group "stl"
+// once and reads its members throughout the import, so while imports run the host must leave
+// that record unchanged (no setOptions on a group whose record an importer holds, and no write
+// through the returned pointer). Other groups may be installed, changed and removed meanwhile.
 class velmo_option_manager {
 public:
     static velmo_option_manager& getInstance();
@@ -36,6 +44,7 @@ public:
 private:
     velmo_option_manager() = default;
 
+    std::mutex lock;
     std::map<std::string, std::unique_ptr<velmo_options>> groups;
     std::vector<std::unique_ptr<velmo_options>> retired;
 };

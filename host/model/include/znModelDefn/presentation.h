@@ -6,6 +6,8 @@
 
 namespace znModelDefn {
 
+// Threads: as every entity (entity.h), one model on one thread at a time.
+
 class layer_set : public entity {
 public:
     const char* getClassName() const override { return "layer_set"; }

@@ -6,6 +6,8 @@
 
 namespace znModelDefn {
 
+// Threads: as every entity (entity.h), one model on one thread at a time.
+
 // Where a product came from.
 class product_origin : public entity {
 public:

@@ -8,6 +8,8 @@
 
 namespace znModelDefn {
 
+// Threads: as every entity (entity.h), one model on one thread at a time.
+
 class geometric_mesh;
 
 // An item of a representation, named by a label.

@@ -8,6 +8,8 @@
 
 namespace znModelDefn {
 
+// Threads: as every entity (entity.h); asUTF8() is const yet fills a cache inside the text.
+
 // A counted wide text.
 class shared_istring : public entity {
 public:

@@ -7,6 +7,8 @@
 
 namespace znModelDefn {
 
+// Threads: as every entity (entity.h), one model on one thread at a time.
+
 // How the shapes of a model are tessellated.
 enum tessellation_type {
     TESSELLATION_NONE = 0,     // no tessellation
