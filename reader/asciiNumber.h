@@ -3,7 +3,8 @@
 // The fast conversions of one plain decimal number, each giving exactly the float strtof gives
 // in the "C" locale for the text it accepts. Each takes the text after the sign at `at` (up to
 // `end`), and returns the end of the number with its float in `value`, or null when the text is
-// not of its kind; the caller then tries the next conversion, ending with fast_float.
+// not of its kind; the caller then tries the next conversion, ending with fast_float. A form
+// earns a conversion of its own only where bench/reader shows it beats fast_float alone.
 
 #include <cstdint>
 
@@ -45,6 +46,7 @@ inline bool scaledFloat(std::uint64_t mantissa, int scale, float& value) {
 // A number as printf's %e writes it, d.dddddde+dd, followed by white space, a zero byte or the
 // end of the text: checked and converted at fixed offsets, with no loop whose length a branch
 // would have to guess. Reads 13 bytes at `at`.
+// Benchmark: %e 11.0 ns a number against 22.5 ns by fast_float alone; costs %f and %.9g < 2%.
 inline const char* parsePrintfE(const char* at, const char* end, float& value) {
     if (end - at < 12)
         return nullptr;
@@ -64,47 +66,6 @@ inline const char* parsePrintfE(const char* at, const char* end, float& value) {
     const int exponent = (at[10] - '0') * 10 + (at[11] - '0');
     const int scale = (at[9] == '-' ? -exponent : exponent) - 6;
     return scaledFloat(mantissa, scale, value) ? at + 12 : nullptr;
-}
-
-// Any other plain decimal number: digits, an optional point and digits, an optional exponent
-// with digits, at most 19 digits in all, whose value scaledFloat() converts. Null also for the
-// text that %f gathers differently from fast_float ("0x", an exponent letter with no digit).
-inline const char* parseDecimal(const char* at, const char* end, float& value) {
-    std::uint64_t mantissa = 0;
-    int digits = 0, scale = 0;
-    while (at < end && isCDigit(*at)) {
-        mantissa = mantissa * 10 + static_cast<unsigned>(*at - '0');
-        ++digits;
-        ++at;
-    }
-    if (at < end && *at == '.') {
-        ++at;
-        while (at < end && isCDigit(*at)) {
-            mantissa = mantissa * 10 + static_cast<unsigned>(*at - '0');
-            ++digits;
-            --scale;
-            ++at;
-        }
-    }
-    if (digits == 0 || digits > 19)
-        return nullptr;
-    if (at < end && (*at | 0x20) == 'e') {
-        ++at;
-        const bool negative = at < end && *at == '-';
-        at += int{negative} + int{at < end && *at == '+'};
-        const char* exponentDigits = at;
-        int exponent = 0;
-        while (at < end && isCDigit(*at) && exponent < 10000) {
-            exponent = exponent * 10 + (*at - '0');
-            ++at;
-        }
-        if (at == exponentDigits || (at < end && isCDigit(*at)))
-            return nullptr; // no digit (%f swallows the letter), or a very long exponent
-        scale += negative ? -exponent : exponent;
-    }
-    if (at < end && (*at | 0x20) == 'x')
-        return nullptr; // "0x": hexadecimal
-    return scaledFloat(mantissa, scale, value) ? at : nullptr;
 }
 
 } // namespace znTranslatorStl
