@@ -1,0 +1,93 @@
+// Converting the numbers exporters write, through each fast path of the ASCII reader, against
+// fast_float alone. Each path is worth keeping only where it beats fast_float alone.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <fast_float/fast_float.h>
+
+#include "asciiNumber.h"
+
+namespace {
+
+using namespace znTranslatorStl;
+
+// Coordinates of points spread over a sphere of radius 50 about the origin, as in a scanned or
+// tessellated part, written the way exporters write them, each number followed by a space.
+struct NumberText {
+    std::string text;
+    std::vector<std::size_t> starts;
+};
+
+NumberText numberText(const char* format) {
+    std::mt19937 random(12);
+    std::normal_distribution<float> normal;
+    NumberText numbers;
+    char piece[64];
+    for (int point = 0; point < 10000; ++point) {
+        const float x = normal(random), y = normal(random), z = normal(random);
+        const float scale = 50.0f / std::sqrt(x * x + y * y + z * z);
+        for (const float c : {x * scale, y * scale, z * scale}) {
+            const int size = std::snprintf(piece, sizeof piece, format, double(c));
+            numbers.starts.push_back(numbers.text.size());
+            numbers.text.append(piece, size).push_back(' ');
+        }
+    }
+    numbers.text.append(16, ' '); // the bytes parsePrintfE may read past the last number
+    return numbers;
+}
+
+using Conversion = const char* (*)(const char*, const char*, float&);
+
+const char* noFastPath(const char*, const char*, float&) {
+    return nullptr;
+}
+
+// The conversion the reader makes after the sign: the fast paths in order, then fast_float.
+template <Conversion... paths>
+float convert(const char* at, const char* end) {
+    const bool negative = *at == '-';
+    at += int{negative} + int{*at == '+'};
+    float value;
+    if (!((paths(at, end, value) != nullptr) || ...))
+        fast_float::from_chars(at, end, value);
+    return negative ? -value : value;
+}
+
+template <Conversion... paths>
+void convertAll(benchmark::State& state, const char* format) {
+    const NumberText numbers = numberText(format);
+    const char* const text = numbers.text.data();
+    const char* const end = text + numbers.text.size();
+    for (auto _ : state) {
+        float sum = 0;
+        for (const std::size_t start : numbers.starts)
+            sum += convert<paths...>(text + start, end);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * numbers.starts.size());
+}
+
+void registerForm(const char* form, const char* format) {
+    const std::string name = std::string(form) + "/";
+    benchmark::RegisterBenchmark((name + "fastFloatAlone").c_str(), convertAll<noFastPath>, format);
+    benchmark::RegisterBenchmark((name + "printfE").c_str(), convertAll<parsePrintfE>, format);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    registerForm("%e", "%e");
+    registerForm("%f", "%f");
+    registerForm("%.9g", "%.9g");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
