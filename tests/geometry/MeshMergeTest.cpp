@@ -6,9 +6,13 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <znGeom/MeshAdjTris.h>
+#include <znGeom/MeshAlgorithms.h>
 #include <znGeom/MeshMerge.h>
+#include <znGeom/MeshStats.h>
 
 #include "MeshFixture.h"
 
@@ -277,4 +281,44 @@ TEST(MeshMerge, ReportsProgressFromBeginToEnd) {
     EXPECT_EQ(done.front(), 0);
     EXPECT_EQ(done.back(), 70001);
     EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+}
+
+namespace {
+
+// The import's clean-up on a soup of two copies of one triangle, a triangle reaching outside the
+// mesh, one that collapses, and a vertex no triangle keeps.
+znGeom::MeshAlgorithmStats cleanUpOnThisThread() {
+    znGeom::resetMeshAlgorithmStats();
+    auto mesh =
+        makeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {9, 9, 9}},
+                 {{0, 1, 2}, {5, 3, 4}, {0, 3, 7}, {1, 3, 2}, {6, 6, 0}});
+    runMerge(*mesh, 0.0f);
+    znGeom::MeshAdjTris table;
+    znGeom::meshAdjTris(*mesh, table);
+    znGeom::meshRemoveDuplicateTris(*mesh, table);
+    znUtil::Progress progress;
+    znGeom::meshCompact(*mesh, progress);
+    EXPECT_EQ(pointsOf(*mesh), (Points{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
+    EXPECT_EQ(trianglesOf(*mesh), (Triangles{{0, 1, 2}}));
+    return znGeom::meshAlgorithmStats();
+}
+
+} // namespace
+
+TEST(MeshAlgorithmStats, CountWhatEachStepRemovedOnTheCallingThreadOnly) {
+    const znGeom::MeshAlgorithmStats stats = cleanUpOnThisThread();
+    EXPECT_EQ(stats.verticesMerged, 3);
+    EXPECT_EQ(stats.degenerateRemoved, 3); // two by the merge, {6, 6, 0} by itself
+    EXPECT_EQ(stats.duplicatesRemoved, 1);
+    EXPECT_EQ(stats.unusedVerticesRemoved, 1);
+    EXPECT_GT(stats.mergeTableProbes, 0);
+    EXPECT_GT(stats.duplicateProbes, 0);
+
+    znGeom::MeshAlgorithmStats other;
+    std::thread([&] { other = cleanUpOnThisThread(); }).join();
+    EXPECT_EQ(other.verticesMerged, 3);
+    EXPECT_EQ(znGeom::meshAlgorithmStats().verticesMerged, 3);
+    EXPECT_EQ(znGeom::meshAlgorithmStats().duplicatesRemoved, 1);
+    znGeom::resetMeshAlgorithmStats();
+    EXPECT_EQ(znGeom::meshAlgorithmStats().degenerateRemoved, 0);
 }

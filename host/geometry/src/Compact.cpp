@@ -1,5 +1,6 @@
 #include <znGeom/CompactMesh.h>
 #include <znGeom/MeshAlgorithms.h>
+#include <znGeom/MeshStats.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -44,6 +45,9 @@ void meshCompact(CompactMesh& mesh, znUtil::Progress& progress) {
         detail::renumberTriangles(mesh.getTrianglesRaw(), numTriangles, index.get(), numVertices,
                                   progress, static_cast<long long>(numTriangles) + numVertices);
     mesh.resizeTriangleArray(keptTriangles);
+    MeshAlgorithmStats& stats = meshAlgorithmStats();
+    stats.degenerateRemoved += numTriangles - keptTriangles;
+    stats.unusedVerticesRemoved += numVertices - kept;
     progress.end();
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <znBase/Progress.h>
+#include <znGeom/MeshStats.h>
 
 #include "HugePages.h"
 #include "MergeCells.h"
@@ -63,6 +64,13 @@ public:
         allocate(std::min(maxSlots, std::bit_ceil(n / 3 + 16)));
     }
 
+    // Adds the work done to the thread's statistics.
+    ~MergePass() {
+        MeshAlgorithmStats& stats = meshAlgorithmStats();
+        stats.mergeDistanceTests += distanceTests;
+        stats.mergeTableProbes += tableProbes;
+    }
+
     void run(znUtil::Progress& progress) {
         Plan plans[blockSize];
         for (int first = 0, last; first < count; first = last) {
@@ -105,9 +113,10 @@ private:
 
     // The slot of cell c (hash h): the one holding its chain head, or the empty one where it
     // would go.
-    std::size_t find(const Cell& c, std::uint64_t h) const {
+    std::size_t find(const Cell& c, std::uint64_t h) {
         const unsigned tag = tagOf(h);
         for (std::size_t s = h & mask;; s = (s + 1) & mask) {
+            ++tableProbes;
             const int e = slots[s];
             if (e < 0 || ((unsigned(e) >> indexBits) == tag &&
                           cells.cellOf(at(int(unsigned(e) & indexMask))) == c))
@@ -156,8 +165,9 @@ private:
     }
 
     // Lowers `best` to the lowest kept vertex of the chain within the tolerance of p.
-    void scanChain(int j, const float* p, int& best) const {
+    void scanChain(int j, const float* p, int& best) {
         for (;;) {
+            ++distanceTests;
             if (j < best && squaredDistance(p, at(j)) <= tolerance2)
                 best = j;
             const int code = target[j];
@@ -175,6 +185,7 @@ private:
         const int head = slots[slot] >= 0 ? headOf(slot) : -1;
         int best = count;
         for (int j = head; j >= 0;) {
+            ++distanceTests;
             const float* q = at(j);
             // An equal kept position is the earliest kept vertex within the tolerance: had an
             // earlier one been within reach of it, the equal one would not have been kept.
@@ -257,6 +268,7 @@ private:
     int indexBits = 0;
     unsigned indexMask = 0, tagMask = 0;
     std::size_t numSlots = 0, mask = 0, used = 0, maxSlots = 0;
+    std::int64_t distanceTests = 0, tableProbes = 0;
 };
 
 } // namespace

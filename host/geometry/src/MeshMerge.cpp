@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <znGeom/CompactMesh.h>
+#include <znGeom/MeshStats.h>
 
 #include "EdgeLength.h"
 #include "HugePages.h"
@@ -49,6 +50,9 @@ void MeshMerge::merge(znUtil::Progress& progress) {
 
     mergedVertices = numVertices - kept;
     droppedTriangles = numTriangles - keptTriangles;
+    MeshAlgorithmStats& stats = meshAlgorithmStats();
+    stats.verticesMerged += mergedVertices;
+    stats.degenerateRemoved += droppedTriangles;
     progress.end();
 }
 

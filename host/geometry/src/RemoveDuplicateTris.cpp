@@ -1,9 +1,11 @@
 #include <znGeom/CompactMesh.h>
 #include <znGeom/MeshAdjTris.h>
 #include <znGeom/MeshAlgorithms.h>
+#include <znGeom/MeshStats.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -33,10 +35,13 @@ bool fitsMesh(const MeshAdjTris& table, const CompactMesh& mesh) {
     return true;
 }
 
-// Marks the later of every pair of candidates with the same other two vertices.
-void markRepeats(std::vector<Rest>& rests, std::vector<unsigned char>& duplicate) {
+// Marks the later of every pair of candidates with the same other two vertices. Adds the
+// comparisons made to `probes`.
+void markRepeats(std::vector<Rest>& rests, std::vector<unsigned char>& duplicate,
+                 std::int64_t& probes) {
     const std::size_t n = rests.size();
     if (n <= pairwiseLimit) {
+        probes += std::int64_t(n * (n - 1) / 2);
         for (std::size_t i = 1; i < n; ++i)
             for (std::size_t j = 0; j < i; ++j)
                 if (rests[i].mid == rests[j].mid && rests[i].high == rests[j].high &&
@@ -45,13 +50,16 @@ void markRepeats(std::vector<Rest>& rests, std::vector<unsigned char>& duplicate
         return;
     }
     // A vertex shared by very many triangles: sort so that repeats lie side by side.
-    std::sort(rests.begin(), rests.end(), [](const Rest& a, const Rest& b) {
+    std::int64_t compared = 0;
+    std::sort(rests.begin(), rests.end(), [&compared](const Rest& a, const Rest& b) {
+        ++compared;
         if (a.mid != b.mid)
             return a.mid < b.mid;
         if (a.high != b.high)
             return a.high < b.high;
         return a.triangle < b.triangle;
     });
+    probes += compared + std::int64_t(n);
     for (std::size_t i = 1, first = 0; i < n; ++i) {
         if (rests[i].mid != rests[first].mid || rests[i].high != rests[first].high)
             first = i;
@@ -67,10 +75,12 @@ void removeWithTable(CompactMesh& mesh, const MeshAdjTris& table) {
 
     std::vector<unsigned char> duplicate(static_cast<std::size_t>(numTriangles), 0);
     std::vector<Rest> rests; // reused for every row
+    std::int64_t probes = 0;
     for (int v = 0; v < numVertices; ++v) {
         // Each triangle is looked at from its lowest vertex only, so it is compared once. The
         // corners are only compared, never used to reach memory, so they need no range check.
         rests.clear();
+        probes += table.end(v) - table.begin(v);
         for (const int* it = table.begin(v); it != table.end(v); ++it) {
             const int t = *it;
             if (static_cast<unsigned>(t) >= static_cast<unsigned>(numTriangles))
@@ -84,7 +94,7 @@ void removeWithTable(CompactMesh& mesh, const MeshAdjTris& table) {
             rests.push_back({std::min(x, y), std::max(x, y), t});
         }
         if (rests.size() > 1)
-            markRepeats(rests, duplicate);
+            markRepeats(rests, duplicate, probes);
     }
 
     int kept = 0;
@@ -96,6 +106,9 @@ void removeWithTable(CompactMesh& mesh, const MeshAdjTris& table) {
         ++kept;
     }
     mesh.resizeTriangleArray(kept);
+    MeshAlgorithmStats& stats = meshAlgorithmStats();
+    stats.duplicatesRemoved += numTriangles - kept;
+    stats.duplicateProbes += probes;
 }
 
 } // namespace
