@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -211,11 +212,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
 
 // Layouts that put many distinct vertices into one cell of a grid sized from the extent or from
-// the tolerance alone; a quadratic search would not finish. Every vertex is distinct and stays.
+// the tolerance alone. Every vertex is distinct and stays. The work is counted, not timed: a
+// vertex compared with a share of all the others, or a table probed along a share of all its
+// cells, exceeds the bound by far, while the lattice is small enough for such a search to end.
 struct CrowdCase {
     const char* name;
     float tolerance;
-    float origin, step; // points on a 60^3 lattice
+    float origin, step; // points on a 30^3 lattice
     bool farPoint;      // one extra vertex at 1e30
 };
 
@@ -225,21 +228,27 @@ void PrintTo(const CrowdCase& c, std::ostream* out) {
 
 class MergeCrowd : public testing::TestWithParam<CrowdCase> {};
 
-TEST_P(MergeCrowd, StaysFastAndKeepsDistinctVertices) {
+TEST_P(MergeCrowd, DoesBoundedWorkPerVertexAndKeepsDistinctVertices) {
     const CrowdCase& c = GetParam();
     Points points;
     if (c.farPoint)
         points.push_back({1e30f, 1e30f, 1e30f});
-    for (int i = 0; i < 60; ++i)
-        for (int j = 0; j < 60; ++j)
-            for (int k = 0; k < 60; ++k)
+    for (int i = 0; i < 30; ++i)
+        for (int j = 0; j < 30; ++j)
+            for (int k = 0; k < 30; ++k)
                 points.push_back({c.origin + c.step * float(i), c.origin + c.step * float(j),
                                   c.origin + c.step * float(k)});
     Points twice = points;
     twice.insert(twice.end(), points.begin(), points.end());
     auto mesh = makeMesh(twice, {});
+    znGeom::resetMeshAlgorithmStats();
     runMerge(*mesh, c.tolerance);
     EXPECT_EQ(pointsOf(*mesh), points);
+    // Cells are at least four tolerances wide, so a vertex of a lattice one tolerance apart
+    // meets about 64 kept vertices in the cells its tolerance reaches.
+    const znGeom::MeshAlgorithmStats& work = znGeom::meshAlgorithmStats();
+    EXPECT_LE(work.mergeDistanceTests, 100 * std::int64_t(twice.size()));
+    EXPECT_LE(work.mergeTableProbes, 20 * std::int64_t(twice.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
