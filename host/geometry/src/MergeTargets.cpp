@@ -11,16 +11,16 @@
 
 #include "HugePages.h"
 #include "MergeCells.h"
+#include "MeshPass.h"
 
 namespace znGeom::detail {
 
 namespace {
 
-constexpr int progressStep = 1 << 16;
-
 // Vertices are taken in blocks: first the table slots of the whole block are prefetched, then
 // the block is placed, so the slow random reads of the table overlap instead of queueing.
 constexpr int blockSize = 64;
+static_assert(progressStep % blockSize == 0);
 
 // The cache of recent positions: a soup repeats each corner a few triangles later, so most
 // vertices find their answer there without touching the grid. An entry keeps the position's
@@ -74,8 +74,7 @@ public:
     void run(znUtil::Progress& progress) {
         Plan plans[blockSize];
         for (int first = 0, last; first < count; first = last) {
-            if ((first & (progressStep - 1)) == 0)
-                progress.update(first);
+            reportAtStep(progress, first);
             last = first + std::min(count - first, blockSize);
             int fresh = 0;
             for (int i = first; i < last; ++i)

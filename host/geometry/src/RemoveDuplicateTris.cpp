@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "MeshPass.h"
+
 namespace znGeom {
 
 namespace {
@@ -85,7 +87,7 @@ void removeWithTable(CompactMesh& mesh, const MeshAdjTris& table) {
             const int t = *it;
             if (static_cast<unsigned>(t) >= static_cast<unsigned>(numTriangles))
                 continue;
-            const int* c = triangles + static_cast<std::size_t>(t) * 3;
+            const int* c = detail::cornersOf(triangles, t);
             const int a = c[0], b = c[1], d = c[2];
             if (std::min(a, std::min(b, d)) != v)
                 continue;
@@ -101,8 +103,7 @@ void removeWithTable(CompactMesh& mesh, const MeshAdjTris& table) {
     for (int t = 0; t < numTriangles; ++t) {
         if (duplicate[t])
             continue;
-        std::copy_n(triangles + static_cast<std::size_t>(t) * 3, 3,
-                    triangles + static_cast<std::size_t>(kept) * 3);
+        std::copy_n(detail::cornersOf(triangles, t), 3, detail::cornersOf(triangles, kept));
         ++kept;
     }
     mesh.resizeTriangleArray(kept);
