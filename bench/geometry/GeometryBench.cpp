@@ -8,6 +8,7 @@
 #include <znGeom/MeshAdjTris.h>
 #include <znGeom/MeshAlgorithms.h>
 #include <znGeom/MeshMerge.h>
+#include <znGeom/MeshStats.h>
 
 #include "AllocationMeter.h"
 #include "SphereSoup.h"
@@ -71,7 +72,8 @@ void compact(CompactMesh& mesh) {
     znGeom::meshCompact(mesh, progress);
 }
 
-// Times `step` on fresh copies of `input`; reports time per element and working memory.
+// Times `step` on fresh copies of `input`; reports time per element, working memory and the
+// algorithms' own count of their work per input vertex.
 template <class Step>
 void timeStep(benchmark::State& state, const CompactMesh& input, double elements,
               const char* perElement, Step step, int expectVertices, int expectTriangles) {
@@ -79,6 +81,7 @@ void timeStep(benchmark::State& state, const CompactMesh& input, double elements
     std::size_t work = 0;
     for (auto _ : state) {
         auto mesh = copyOf(input);
+        znGeom::resetMeshAlgorithmStats();
         benchsupport::AllocationMeter::reset();
         const auto start = Clock::now();
         step(*mesh);
@@ -97,6 +100,11 @@ void timeStep(benchmark::State& state, const CompactMesh& input, double elements
     state.counters["work_MB"] = double(work) / (1 << 20);
     state.counters["work_B_per_vertex"] = double(work) / input.getNumVertices();
     state.counters["peak_RSS_MB"] = double(benchsupport::peakResidentBytes()) / (1 << 20);
+    const znGeom::MeshAlgorithmStats& counted = znGeom::meshAlgorithmStats();
+    const double vertices = input.getNumVertices();
+    state.counters["distance_tests_per_vertex"] = double(counted.mergeDistanceTests) / vertices;
+    state.counters["table_probes_per_vertex"] = double(counted.mergeTableProbes) / vertices;
+    state.counters["duplicate_probes_per_vertex"] = double(counted.duplicateProbes) / vertices;
 }
 
 void BM_MergeVertices(benchmark::State& state) {

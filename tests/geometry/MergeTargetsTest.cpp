@@ -7,8 +7,9 @@
 #include "MergeTargets.h"
 
 // The merge pass writes its answers into an array it does not clear first; whatever the array
-// held must not leak into them, also when the grid's table grows while a block of vertices is
-// half done. Every answer leads, through earlier vertices, to the kept vertex of its position.
+// held must not leak into them, also when the grid's table grows on the way and relinks the
+// vertices kept so far. Every answer leads, through earlier vertices, to the kept vertex of its
+// position.
 TEST(MergeTargets, AnswersLeadToKeptVerticesWhateverTheArrayHeld) {
     // 40000 positions on a line, each twice in a row, then the whole line twice more: more
     // positions than the cache of recent positions holds, and enough cells to make the table grow

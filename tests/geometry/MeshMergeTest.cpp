@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <znGeom/MeshAdjTris.h>
+#include <znGeom/MeshAlgorithms.h>
 #include <znGeom/MeshMerge.h>
+#include <znGeom/MeshStats.h>
 
 #include "MeshFixture.h"
 
@@ -207,11 +212,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
 
 // Layouts that put many distinct vertices into one cell of a grid sized from the extent or from
-// the tolerance alone; a quadratic search would not finish. Every vertex is distinct and stays.
+// the tolerance alone. Every vertex is distinct and stays. The work is counted, not timed: a
+// vertex compared with a share of all the others, or a table probed along a share of all its
+// cells, exceeds the bound by far, while the lattice is small enough for such a search to end.
 struct CrowdCase {
     const char* name;
     float tolerance;
-    float origin, step; // points on a 60^3 lattice
+    float origin, step; // points on a 30^3 lattice
     bool farPoint;      // one extra vertex at 1e30
 };
 
@@ -221,21 +228,27 @@ void PrintTo(const CrowdCase& c, std::ostream* out) {
 
 class MergeCrowd : public testing::TestWithParam<CrowdCase> {};
 
-TEST_P(MergeCrowd, StaysFastAndKeepsDistinctVertices) {
+TEST_P(MergeCrowd, DoesBoundedWorkPerVertexAndKeepsDistinctVertices) {
     const CrowdCase& c = GetParam();
     Points points;
     if (c.farPoint)
         points.push_back({1e30f, 1e30f, 1e30f});
-    for (int i = 0; i < 60; ++i)
-        for (int j = 0; j < 60; ++j)
-            for (int k = 0; k < 60; ++k)
+    for (int i = 0; i < 30; ++i)
+        for (int j = 0; j < 30; ++j)
+            for (int k = 0; k < 30; ++k)
                 points.push_back({c.origin + c.step * float(i), c.origin + c.step * float(j),
                                   c.origin + c.step * float(k)});
     Points twice = points;
     twice.insert(twice.end(), points.begin(), points.end());
     auto mesh = makeMesh(twice, {});
+    znGeom::resetMeshAlgorithmStats();
     runMerge(*mesh, c.tolerance);
     EXPECT_EQ(pointsOf(*mesh), points);
+    // Cells are at least four tolerances wide, so a vertex of a lattice one tolerance apart
+    // meets about 64 kept vertices in the cells its tolerance reaches.
+    const znGeom::MeshAlgorithmStats& work = znGeom::meshAlgorithmStats();
+    EXPECT_LE(work.mergeDistanceTests, 100 * std::int64_t(twice.size()));
+    EXPECT_LE(work.mergeTableProbes, 20 * std::int64_t(twice.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -277,4 +290,44 @@ TEST(MeshMerge, ReportsProgressFromBeginToEnd) {
     EXPECT_EQ(done.front(), 0);
     EXPECT_EQ(done.back(), 70001);
     EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+}
+
+namespace {
+
+// The import's clean-up on a soup of two copies of one triangle, a triangle reaching outside the
+// mesh, one that collapses, and a vertex no triangle keeps.
+znGeom::MeshAlgorithmStats cleanUpOnThisThread() {
+    znGeom::resetMeshAlgorithmStats();
+    auto mesh =
+        makeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {9, 9, 9}},
+                 {{0, 1, 2}, {5, 3, 4}, {0, 3, 7}, {1, 3, 2}, {6, 6, 0}});
+    runMerge(*mesh, 0.0f);
+    znGeom::MeshAdjTris table;
+    znGeom::meshAdjTris(*mesh, table);
+    znGeom::meshRemoveDuplicateTris(*mesh, table);
+    znUtil::Progress progress;
+    znGeom::meshCompact(*mesh, progress);
+    EXPECT_EQ(pointsOf(*mesh), (Points{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
+    EXPECT_EQ(trianglesOf(*mesh), (Triangles{{0, 1, 2}}));
+    return znGeom::meshAlgorithmStats();
+}
+
+} // namespace
+
+TEST(MeshAlgorithmStats, CountWhatEachStepRemovedOnTheCallingThreadOnly) {
+    const znGeom::MeshAlgorithmStats stats = cleanUpOnThisThread();
+    EXPECT_EQ(stats.verticesMerged, 3);
+    EXPECT_EQ(stats.degenerateRemoved, 3); // two by the merge, {6, 6, 0} by itself
+    EXPECT_EQ(stats.duplicatesRemoved, 1);
+    EXPECT_EQ(stats.unusedVerticesRemoved, 1);
+    EXPECT_GT(stats.mergeTableProbes, 0);
+    EXPECT_GT(stats.duplicateProbes, 0);
+
+    znGeom::MeshAlgorithmStats other;
+    std::thread([&] { other = cleanUpOnThisThread(); }).join();
+    EXPECT_EQ(other.verticesMerged, 3);
+    EXPECT_EQ(znGeom::meshAlgorithmStats().verticesMerged, 3);
+    EXPECT_EQ(znGeom::meshAlgorithmStats().duplicatesRemoved, 1);
+    znGeom::resetMeshAlgorithmStats();
+    EXPECT_EQ(znGeom::meshAlgorithmStats().degenerateRemoved, 0);
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <znGeom/MeshAdjTris.h>
 #include <znGeom/MeshAlgorithms.h>
+#include <znGeom/MeshStats.h>
 
 #include "MeshFixture.h"
 
@@ -44,10 +47,11 @@ TEST(MeshRemoveDuplicateTris, DegenerateAndOutOfRangeTriangles) {
               (Triangles{{0, 0, 1}, {0, 1, 1}, {2, 2, 2}, {0, 1, 7}, {0, 1, 7}, {-1, 0, 1}}));
 }
 
-TEST(MeshRemoveDuplicateTris, BusyVertexStaysLinear) {
-    // A fan of 100000 triangles around vertex 0, each present in two windings, and every tenth
-    // a third time: a pairwise search within vertex 0's row would not finish.
-    const int fan = 100000;
+TEST(MeshRemoveDuplicateTris, BusyVertexCostsLogarithmicProbesPerTriangle) {
+    // A fan of 20000 triangles around vertex 0, each present in two windings, and every tenth a
+    // third time. Sorting vertex 0's row costs a few dozen comparisons per triangle; a pairwise
+    // search within it would cost thousands, counted here rather than timed.
+    const int fan = 20000;
     Triangles triangles;
     Triangles expected;
     for (int i = 1; i <= fan; ++i) {
@@ -60,8 +64,12 @@ TEST(MeshRemoveDuplicateTris, BusyVertexStaysLinear) {
             triangles.push_back({i, i + 1, 0});
     }
     auto mesh = makeMesh(Points(fan + 2), triangles);
+    znGeom::resetMeshAlgorithmStats();
     removeDuplicates(*mesh);
     EXPECT_EQ(trianglesOf(*mesh), expected);
+    const znGeom::MeshAlgorithmStats& stats = znGeom::meshAlgorithmStats();
+    EXPECT_EQ(stats.duplicatesRemoved, std::int64_t(triangles.size() - expected.size()));
+    EXPECT_LE(stats.duplicateProbes, 100 * std::int64_t(triangles.size()));
 }
 
 TEST(MeshRemoveDuplicateTris, TableOfAnotherMeshIsNotTrusted) {

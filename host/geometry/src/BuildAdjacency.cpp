@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "HugePages.h"
+#include "MeshPass.h"
 
 namespace znGeom {
 
@@ -13,9 +14,8 @@ namespace {
 // Calls use(v) once for each distinct vertex of the triangle at c; not at all when an index is out
 // of range.
 template <class Use>
-void forDistinctCorners(const int* c, unsigned limit, Use use) {
-    if (static_cast<unsigned>(c[0]) >= limit || static_cast<unsigned>(c[1]) >= limit ||
-        static_cast<unsigned>(c[2]) >= limit)
+void forDistinctCorners(const int* c, int numVertices, Use use) {
+    if (!detail::cornersInRange(c, numVertices))
         return;
     use(c[0]);
     if (c[1] != c[0])
@@ -32,13 +32,12 @@ void meshAdjTris(const CompactMesh& mesh, MeshAdjTris& table) {
     const int numVertices = mesh.getNumVertices();
     const int numTriangles = mesh.getNumTriangles();
     const int* triangles = mesh.getTrianglesRaw();
-    const auto limit = static_cast<unsigned>(numVertices);
 
     std::vector<int>& offsets = table.offsets;
     detail::assignAdvised(offsets, static_cast<std::size_t>(numVertices) + 1, 0);
     int* counts = offsets.data() + 1;
     for (int t = 0; t < numTriangles; ++t)
-        forDistinctCorners(triangles + static_cast<std::size_t>(t) * 3, limit,
+        forDistinctCorners(detail::cornersOf(triangles, t), numVertices,
                            [&](int v) { ++counts[v]; });
     for (int v = 0; v < numVertices; ++v)
         offsets[v + 1] += offsets[v];
@@ -47,7 +46,7 @@ void meshAdjTris(const CompactMesh& mesh, MeshAdjTris& table) {
     detail::assignAdvised(table.triangles, static_cast<std::size_t>(offsets[numVertices]), 0);
     int* rows = table.triangles.data();
     for (int t = 0; t < numTriangles; ++t)
-        forDistinctCorners(triangles + static_cast<std::size_t>(t) * 3, limit,
+        forDistinctCorners(detail::cornersOf(triangles, t), numVertices,
                            [&](int v) { rows[offsets[v]++] = t; });
     for (int v = numVertices; v > 0; --v)
         offsets[v] = offsets[v - 1];

@@ -5,19 +5,19 @@
 #include <cstddef>
 #include <vector>
 
+#include "MeshPass.h"
+
 namespace znGeom::detail {
 
 double typicalEdgeLength(const float* xyz, int numVertices, const int* triangles,
                          int numTriangles) {
     constexpr int samples = 1024;
-    const auto limit = static_cast<unsigned>(numVertices);
     std::vector<double> lengths;
     lengths.reserve(3 * samples);
     const long long step = std::max(1, numTriangles / samples);
     for (long long t = 0; t < numTriangles; t += step) {
-        const int* c = triangles + static_cast<std::size_t>(t) * 3;
-        if (static_cast<unsigned>(c[0]) >= limit || static_cast<unsigned>(c[1]) >= limit ||
-            static_cast<unsigned>(c[2]) >= limit)
+        const int* c = cornersOf(triangles, t);
+        if (!cornersInRange(c, numVertices))
             continue;
         for (int k = 0; k < 3; ++k) {
             const float* p = xyz + static_cast<std::size_t>(c[k]) * 3;

@@ -4,10 +4,12 @@
 #include <memory>
 
 #include <znGeom/CompactMesh.h>
+#include <znGeom/MeshStats.h>
 
 #include "EdgeLength.h"
 #include "HugePages.h"
 #include "MergeTargets.h"
+#include "MeshPass.h"
 #include "RenumberTriangles.h"
 
 namespace znGeom {
@@ -32,16 +34,10 @@ void MeshMerge::merge(znUtil::Progress& progress) {
 
     // Close up the kept vertices in order and turn targets into new indices: a target lies
     // before the vertex that joins it, so its new index is known by then.
-    int kept = 0;
-    for (int v = 0; v < numVertices; ++v) {
-        if (index[v] < 0) {
-            mesh.moveVertex(v, kept);
-            index[v] = kept++;
-        } else {
-            index[v] = index[index[v]];
-        }
-    }
-    mesh.resizeVertexArray(kept);
+    int* const newIndex = index.get();
+    const int kept = detail::closeUpKeptVertices(
+        mesh, newIndex, [newIndex](int v) { return newIndex[v] < 0; },
+        [newIndex](int v) { newIndex[v] = newIndex[newIndex[v]]; });
 
     const int keptTriangles = detail::renumberTriangles(
         mesh.getTrianglesRaw(), numTriangles, index.get(), numVertices, progress, numVertices);
@@ -49,6 +45,9 @@ void MeshMerge::merge(znUtil::Progress& progress) {
 
     mergedVertices = numVertices - kept;
     droppedTriangles = numTriangles - keptTriangles;
+    MeshAlgorithmStats& stats = meshAlgorithmStats();
+    stats.verticesMerged += mergedVertices;
+    stats.degenerateRemoved += droppedTriangles;
     progress.end();
 }
 

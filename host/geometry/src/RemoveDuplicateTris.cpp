@@ -1,11 +1,15 @@
 #include <znGeom/CompactMesh.h>
 #include <znGeom/MeshAdjTris.h>
 #include <znGeom/MeshAlgorithms.h>
+#include <znGeom/MeshStats.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
+
+#include "MeshPass.h"
 
 namespace znGeom {
 
@@ -33,10 +37,13 @@ bool fitsMesh(const MeshAdjTris& table, const CompactMesh& mesh) {
     return true;
 }
 
-// Marks the later of every pair of candidates with the same other two vertices.
-void markRepeats(std::vector<Rest>& rests, std::vector<unsigned char>& duplicate) {
+// Marks the later of every pair of candidates with the same other two vertices. Adds the
+// comparisons made to `probes`.
+void markRepeats(std::vector<Rest>& rests, std::vector<unsigned char>& duplicate,
+                 std::int64_t& probes) {
     const std::size_t n = rests.size();
     if (n <= pairwiseLimit) {
+        probes += std::int64_t(n * (n - 1) / 2);
         for (std::size_t i = 1; i < n; ++i)
             for (std::size_t j = 0; j < i; ++j)
                 if (rests[i].mid == rests[j].mid && rests[i].high == rests[j].high &&
@@ -45,13 +52,16 @@ void markRepeats(std::vector<Rest>& rests, std::vector<unsigned char>& duplicate
         return;
     }
     // A vertex shared by very many triangles: sort so that repeats lie side by side.
-    std::sort(rests.begin(), rests.end(), [](const Rest& a, const Rest& b) {
+    std::int64_t compared = 0;
+    std::sort(rests.begin(), rests.end(), [&compared](const Rest& a, const Rest& b) {
+        ++compared;
         if (a.mid != b.mid)
             return a.mid < b.mid;
         if (a.high != b.high)
             return a.high < b.high;
         return a.triangle < b.triangle;
     });
+    probes += compared + std::int64_t(n);
     for (std::size_t i = 1, first = 0; i < n; ++i) {
         if (rests[i].mid != rests[first].mid || rests[i].high != rests[first].high)
             first = i;
@@ -67,15 +77,17 @@ void removeWithTable(CompactMesh& mesh, const MeshAdjTris& table) {
 
     std::vector<unsigned char> duplicate(static_cast<std::size_t>(numTriangles), 0);
     std::vector<Rest> rests; // reused for every row
+    std::int64_t probes = 0;
     for (int v = 0; v < numVertices; ++v) {
         // Each triangle is looked at from its lowest vertex only, so it is compared once. The
         // corners are only compared, never used to reach memory, so they need no range check.
         rests.clear();
+        probes += table.end(v) - table.begin(v);
         for (const int* it = table.begin(v); it != table.end(v); ++it) {
             const int t = *it;
             if (static_cast<unsigned>(t) >= static_cast<unsigned>(numTriangles))
                 continue;
-            const int* c = triangles + static_cast<std::size_t>(t) * 3;
+            const int* c = detail::cornersOf(triangles, t);
             const int a = c[0], b = c[1], d = c[2];
             if (std::min(a, std::min(b, d)) != v)
                 continue;
@@ -84,18 +96,20 @@ void removeWithTable(CompactMesh& mesh, const MeshAdjTris& table) {
             rests.push_back({std::min(x, y), std::max(x, y), t});
         }
         if (rests.size() > 1)
-            markRepeats(rests, duplicate);
+            markRepeats(rests, duplicate, probes);
     }
 
     int kept = 0;
     for (int t = 0; t < numTriangles; ++t) {
         if (duplicate[t])
             continue;
-        std::copy_n(triangles + static_cast<std::size_t>(t) * 3, 3,
-                    triangles + static_cast<std::size_t>(kept) * 3);
+        std::copy_n(detail::cornersOf(triangles, t), 3, detail::cornersOf(triangles, kept));
         ++kept;
     }
     mesh.resizeTriangleArray(kept);
+    MeshAlgorithmStats& stats = meshAlgorithmStats();
+    stats.duplicatesRemoved += numTriangles - kept;
+    stats.duplicateProbes += probes;
 }
 
 } // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+namespace znGeom::detail {
+
+// The kept vertices of one grid cell, linked through their own entries of the merge's output:
+// a kept vertex's entry is negative anyway, so -1 ends its cell's chain and -2 - j continues it
+// with vertex j. The grid then needs no array of links besides its table of chain heads (a
+// separate array costs 4 B a vertex and makes the merge slower: 52 ms against 64 ms).
+class KeptChains {
+public:
+    explicit KeptChains(int* target) : target(target) {}
+
+    // Makes kept vertex i the new head of a chain that went on with `head` (-1: a new chain).
+    void push(int i, int head) { target[i] = head >= 0 ? -2 - head : end; }
+
+    // The kept vertex after j in its chain, or -1.
+    int next(int j) const {
+        const int code = target[j];
+        return code == end ? -1 : -2 - code;
+    }
+
+    // True for a vertex that has joined another one.
+    bool joined(int j) const { return target[j] >= 0; }
+
+    static constexpr int end = -1;
+
+private:
+    int* target;
+};
+
+} // namespace znGeom::detail
