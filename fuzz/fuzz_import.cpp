@@ -18,8 +18,8 @@
 #include <znBase/ReferenceCount.h>
 #include <znModelDefn/options.h>
 
-#include "StlTestSupport.h"
-#include "meshInvariants.h"
+#include "import_fixtures.h"
+#include "mesh_invariants.h"
 #include "stlImport.h"
 
 namespace {

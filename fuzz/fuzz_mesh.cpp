@@ -33,7 +33,7 @@
 #include <znGeom/MeshAlgorithms.h>
 #include <znGeom/MeshMerge.h>
 
-#include "meshInvariants.h"
+#include "mesh_invariants.h"
 
 namespace {
 

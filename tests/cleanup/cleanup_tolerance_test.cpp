@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "MeshFixtures.h"
-#include "StlTestSupport.h"
+#include "stl_shapes.h"
+#include "import_fixtures.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ScriptedStream.h"
+#include "scripted_stream.h"
 #include "asciiLine.h"
 
 namespace stltest {

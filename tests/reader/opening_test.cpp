@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "AsciiCases.h"
-#include "FdCount.h"
-#include "StlTestSupport.h"
+#include "ascii_fixtures.h"
+#include "descriptor_count.h"
+#include "import_fixtures.h"
 
 namespace stltest {
 namespace {

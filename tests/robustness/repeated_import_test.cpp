@@ -9,8 +9,8 @@
 
 #include <znBase/ReferenceCount.h>
 
-#include "StlTestSupport.h"
-#include "importProbe.h"
+#include "import_fixtures.h"
+#include "import_outcome.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <znBase/Progress.h>
 
-#include "FdCount.h"
-#include "StlTestSupport.h"
+#include "descriptor_count.h"
+#include "import_fixtures.h"
 
 namespace stltest {
 namespace {

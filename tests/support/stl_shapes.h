@@ -9,7 +9,7 @@
 #include <znBase/Reference.h>
 #include <znGeom/CompactMesh.h>
 
-#include "StlTestSupport.h"
+#include "import_fixtures.h"
 
 namespace stltest {
 

@@ -8,8 +8,8 @@
 
 #include <znModelDefn/all.h>
 
-#include "MeshFixtures.h"
-#include "StlTestSupport.h"
+#include "stl_shapes.h"
+#include "import_fixtures.h"
 
 namespace {
 

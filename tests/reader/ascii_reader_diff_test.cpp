@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "LineCorpus.h"
-#include "StlTestSupport.h"
+#include "line_corpus.h"
+#include "import_fixtures.h"
 #include "asciiReferenceLines.h"
 #include "asciiScanner.h"
 #include "asciiSolidReader.h"

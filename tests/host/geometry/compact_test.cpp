@@ -4,7 +4,7 @@
 
 #include <znGeom/MeshAlgorithms.h>
 
-#include "MeshFixture.h"
+#include "mesh_builder.h"
 
 using namespace geomtest;
 

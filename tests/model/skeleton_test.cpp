@@ -4,7 +4,7 @@
 
 #include <znModelDefn/all.h>
 
-#include "StlTestSupport.h"
+#include "import_fixtures.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "PrintIString.h"
+#include "print_istring.h"
 
 #include <znBase/CString.h>
 #include <znBase/IString.h>

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "LineCorpus.h"
+#include "line_corpus.h"
 #include "asciiLine.h"
 #include "asciiScanner.h"
 #include "asciiVertex.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "PrintIString.h"
+#include "print_istring.h"
 
 #include <znBase/Filename.h>
 

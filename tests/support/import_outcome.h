@@ -14,8 +14,8 @@
 
 #include <znModelDefn/model.h>
 
-#include "StlTestSupport.h"
-#include "meshInvariants.h"
+#include "import_fixtures.h"
+#include "mesh_invariants.h"
 
 namespace robustness {
 

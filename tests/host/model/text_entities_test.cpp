@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../base/PrintIString.h"
+#include "print_istring.h"
 
 #include <znModelDefn/strings.h>
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "StlTestSupport.h"
+#include "import_fixtures.h"
 
 extern char** environ;
 

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "StlTestSupport.h"
+#include "import_fixtures.h"
 #include "stlBinaryRecords.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <znGeom/MeshAdjTris.h>
 #include <znGeom/MeshAlgorithms.h>
 
-#include "MeshFixture.h"
+#include "mesh_builder.h"
 
 using namespace geomtest;
 

@@ -6,7 +6,7 @@
 
 #include <znModelDefn/all.h>
 
-#include "StlTestSupport.h"
+#include "import_fixtures.h"
 
 namespace {
 

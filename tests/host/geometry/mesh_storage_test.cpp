@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "MeshFixture.h"
+#include "mesh_builder.h"
 
 using namespace geomtest;
 using znGeom::CompactMesh;

@@ -7,7 +7,7 @@
 
 #include <znGeom/MeshMerge.h>
 
-#include "MeshFixture.h"
+#include "mesh_builder.h"
 
 using namespace geomtest;
 
