@@ -8,8 +8,8 @@
 
 #include <znModelDefn/all.h>
 
-#include "stl_shapes.h"
 #include "import_fixtures.h"
+#include "mesh_builder.h"
 
 namespace {
 

@@ -13,10 +13,11 @@
 
 #include <gtest/gtest.h>
 
-#include "line_corpus.h"
 #include "asciiLine.h"
 #include "asciiScanner.h"
 #include "asciiVertex.h"
+#include "line_corpus.h"
+#include "scripted_stream.h"
 
 namespace {
 
@@ -88,47 +89,13 @@ std::FILE* streamOf(const std::string& bytes) {
     return file;
 }
 
-// A stream of `bytes` that then fails (EIO, or EAGAIN after which fgets hands over a partial
-// piece), for the read-error indicator.
-struct FailingState {
-    std::string first;
-    std::size_t second;
-    int error;
-};
-ssize_t failingRead(void* cookie, char* out, std::size_t size) {
-    auto* state = static_cast<FailingState*>(cookie);
-    if (state->second >= state->first.size()) {
-        errno = state->error;
-        return -1;
-    }
-    const std::size_t n = std::min(size, state->first.size() - state->second);
-    std::memcpy(out, state->first.data() + state->second, n);
-    state->second += n;
-    return static_cast<ssize_t>(n);
-}
-int failingSeek(void* cookie, off64_t* offset, int whence) {
-    auto* state = static_cast<FailingState*>(cookie);
-    if (whence != SEEK_SET || *offset != 0)
-        return -1;
-    state->second = 0;
-    return 0;
-}
-int failingClose(void* cookie) {
-    delete static_cast<FailingState*>(cookie);
-    return 0;
-}
-std::FILE* failingStreamOf(const std::string& bytes, int error) {
-    auto* state = new FailingState{bytes, 0, error};
-    return ::fopencookie(state, "rb", {failingRead, nullptr, failingSeek, failingClose});
-}
-
 // Reads `bytes` the way the reader's two passes do (to the end, rewind, to the end and a few
 // reads beyond), with the reference steps and with the scanner, and compares every read.
 // `failWith` != 0: the stream fails with that errno after the bytes.
 ::testing::AssertionResult sameReads(const std::string& bytes, std::size_t chunk,
                                      int failWith = 0) {
-    std::FILE* referenceFile = failWith ? failingStreamOf(bytes, failWith) : streamOf(bytes);
-    std::FILE* scannerFile = failWith ? failingStreamOf(bytes, failWith) : streamOf(bytes);
+    std::FILE* referenceFile = failWith ? stltest::failingStream(bytes, failWith) : streamOf(bytes);
+    std::FILE* scannerFile = failWith ? stltest::failingStream(bytes, failWith) : streamOf(bytes);
     znTranslatorStl::AsciiLines reference(referenceFile);
     AsciiScanner scanner(scannerFile, chunk);
     ::testing::AssertionResult result = ::testing::AssertionSuccess();

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "import_fixtures.h"
+#include "scripted_stream.h"
 #include "stlBinaryRecords.h"
 
 namespace {
@@ -26,30 +27,8 @@ struct BinaryRun {
 };
 
 // A stream of `bytes` that then fails with EIO (or ends, when `fail` is false).
-struct CutState {
-    std::string bytes;
-    std::size_t at = 0;
-    bool fail = true;
-};
-ssize_t cutRead(void* cookie, char* out, std::size_t size) {
-    auto* state = static_cast<CutState*>(cookie);
-    if (state->at >= state->bytes.size()) {
-        if (!state->fail)
-            return 0;
-        errno = EIO;
-        return -1;
-    }
-    const std::size_t n = std::min(size, state->bytes.size() - state->at);
-    std::memcpy(out, state->bytes.data() + state->at, n);
-    state->at += n;
-    return static_cast<ssize_t>(n);
-}
-int cutClose(void* cookie) {
-    delete static_cast<CutState*>(cookie);
-    return 0;
-}
 std::FILE* cutStream(const std::string& bytes, bool fail) {
-    return ::fopencookie(new CutState{bytes, 0, fail}, "rb", {cutRead, nullptr, nullptr, cutClose});
+    return stltest::scriptedStream({{bytes, fail ? EIO : 0}});
 }
 
 // The reader as its contract states it: the header, then one fread of 50 bytes per facet.

@@ -14,6 +14,8 @@
 
 #include <znBase/ReferenceCount.h>
 
+#include "descriptor_count.h"
+#include "expected_messages.h"
 #include "import_fixtures.h"
 #include "import_outcome.h"
 
@@ -62,15 +64,14 @@ void expectLinesMatch(const std::vector<std::string>& lines, Outcome outcome, in
                       const std::string& path) {
     if (outcome == Outcome::Refused) {
         if (error == znTranslatorStl::STL_ERR_FORMAT)
-            EXPECT_EQ(lines, std::vector<std::string>{"Unable to determine the file format for " +
-                                                      path + "\n"});
+            EXPECT_EQ(lines, std::vector<std::string>{stltest::unknownFormat(path)});
         else
             EXPECT_TRUE(lines.empty());
         return;
     }
     ASSERT_FALSE(lines.empty());
-    const bool binary = lines[0] == "Importing binary STL file " + path + "\n";
-    EXPECT_TRUE(binary || lines[0] == "Importing ASCII STL file " + path + "\n") << lines[0];
+    const bool binary = lines[0] == stltest::importingBinary(path);
+    EXPECT_TRUE(binary || lines[0] == stltest::importingAscii(path)) << lines[0];
     if (outcome == Outcome::Complete || binary) {
         // A full read writes nothing more; the binary reader never writes.
         EXPECT_EQ(lines.size(), 1u);
@@ -87,7 +88,7 @@ TEST(RealFiles, EachGivesADocumentedOutcome) {
     const std::vector<std::string> files = packagedStlFiles();
     if (files.empty())
         GTEST_SKIP() << "none of " << packages << " is installed";
-    const int descriptorsBefore = robustness::openDescriptors();
+    const int descriptorsBefore = stltest::openDescriptors();
     std::printf("%-70s %9s %-6s  %-22s %7s %s\n", "file", "bytes", "form", "outcome", "facets",
                 "triangles after clean-up");
     for (const std::string& path : files) {
@@ -131,7 +132,7 @@ TEST(RealFiles, EachGivesADocumentedOutcome) {
         for (std::size_t i = 1; i < lines.size(); ++i)
             std::printf("    %s", lines[i].c_str());
     }
-    EXPECT_EQ(robustness::openDescriptors(), descriptorsBefore) << "a stream stayed open";
+    EXPECT_EQ(stltest::openDescriptors(), descriptorsBefore) << "a stream stayed open";
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <znBase/ReferenceCount.h>
 
+#include "descriptor_count.h"
 #include "import_fixtures.h"
 #include "import_outcome.h"
 
@@ -60,7 +61,7 @@ TEST(FuzzRegressions, ImportWithoutHarm) {
                 EXPECT_EQ(importer.vertexCount, 3 * importer.triangleCount);
             }
         }
-        EXPECT_EQ(robustness::openDescriptors(dir.path("")), 0);
+        EXPECT_EQ(stltest::openDescriptors(dir.path("")), 0);
         EXPECT_EQ(zn::ReferenceCount::liveObjects(), liveBefore);
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// Fixtures shared by the importer's test suites: log capture, temporary files, STL builders,
-// the "stl" option group, and an importer that exposes its protected state.
+// Fixtures shared by the importer's test suites: log capture, temporary files, the "stl" option
+// group, and an importer that exposes its protected state.
 
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +18,7 @@
 #include <znModelDefn/options.h>
 
 #include "stlImport.h"
+#include "stl_bytes.h"
 
 namespace stltest {
 
@@ -79,70 +80,6 @@ public:
 private:
     std::filesystem::path root;
 };
-
-struct Vec3 {
-    float x, y, z;
-};
-
-struct Facet {
-    Vec3 normal;
-    Vec3 v1, v2, v3;
-    std::uint16_t attribute = 0;
-};
-
-inline void appendLE32(std::string& out, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-inline void appendFloat(std::string& out, float value) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    appendLE32(out, bits);
-}
-
-// A binary STL file: an 80-byte title (padded with zero bytes), the facet count (by default the
-// number of facets given) and the facet records.
-inline std::string binaryStl(const std::vector<Facet>& facets, const std::string& title = "binary",
-                             std::optional<std::uint32_t> count = std::nullopt) {
-    std::string out = title.substr(0, 80);
-    out.resize(80, '\0');
-    appendLE32(out, count ? *count : static_cast<std::uint32_t>(facets.size()));
-    for (const Facet& f : facets) {
-        for (const Vec3& v : {f.normal, f.v1, f.v2, f.v3}) {
-            appendFloat(out, v.x);
-            appendFloat(out, v.y);
-            appendFloat(out, v.z);
-        }
-        out.push_back(static_cast<char>(f.attribute & 0xFF));
-        out.push_back(static_cast<char>(f.attribute >> 8));
-    }
-    return out;
-}
-
-// An ASCII STL solid with one facet per entry, written as exporters write them.
-inline std::string asciiStl(const std::vector<Facet>& facets, const std::string& name = "part") {
-    std::string out = "solid " + name + "\n";
-    char line[256];
-    for (const Facet& f : facets) {
-        std::snprintf(line, sizeof line, "  facet normal %g %g %g\n", f.normal.x, f.normal.y,
-                      f.normal.z);
-        out += line;
-        out += "    outer loop\n";
-        for (const Vec3& v : {f.v1, f.v2, f.v3}) {
-            std::snprintf(line, sizeof line, "      vertex %.9g %.9g %.9g\n", v.x, v.y, v.z);
-            out += line;
-        }
-        out += "    endloop\n  endfacet\n";
-    }
-    out += "endsolid " + name + "\n";
-    return out;
-}
-
-// The facet (0,0,0), (1,0,0), (0,1,0) with normal (0,0,1): counterclockwise about its normal.
-inline Facet unitFacet() {
-    return {{0, 0, 1}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-}
 
 // Installs the "stl" option group for the life of the object, restoring the absence of one after.
 class StlOptions {

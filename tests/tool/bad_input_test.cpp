@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "stl_shapes.h"
+#include "mesh_builder.h"
 #include "tool_run.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "mesh_builder.h"
 
-using namespace geomtest;
+using namespace stltest;
 
 namespace {
 

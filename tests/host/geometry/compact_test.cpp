@@ -6,7 +6,7 @@
 
 #include "mesh_builder.h"
 
-using namespace geomtest;
+using namespace stltest;
 
 TEST(MeshCompact, DropsBadTrianglesAndUnusedVerticesKeepingOrder) {
     const znGeom::MeshUV uvs[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}};

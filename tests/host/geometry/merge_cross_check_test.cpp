@@ -9,7 +9,7 @@
 
 #include "mesh_builder.h"
 
-using namespace geomtest;
+using namespace stltest;
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "mesh_builder.h"
 
-using namespace geomtest;
+using namespace stltest;
 using znGeom::CompactMesh;
 using znGeom::MeshMerge;
 

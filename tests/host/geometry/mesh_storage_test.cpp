@@ -4,7 +4,7 @@
 
 #include "mesh_builder.h"
 
-using namespace geomtest;
+using namespace stltest;
 using znGeom::CompactMesh;
 using znGeom::MeshColour;
 using znGeom::MeshNormal;

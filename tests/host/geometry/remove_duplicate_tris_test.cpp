@@ -5,7 +5,7 @@
 
 #include "mesh_builder.h"
 
-using namespace geomtest;
+using namespace stltest;
 
 namespace {
 
