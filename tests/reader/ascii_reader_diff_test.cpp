@@ -13,12 +13,13 @@
 
 #include <gtest/gtest.h>
 
-#include "line_corpus.h"
-#include "import_fixtures.h"
 #include "asciiReferenceLines.h"
 #include "asciiScanner.h"
 #include "asciiSolidReader.h"
 #include "cLocaleScope.h"
+#include "import_fixtures.h"
+#include "line_corpus.h"
+#include "packaged_stl_files.h"
 
 namespace {
 
@@ -216,24 +217,11 @@ TEST(AsciiReaderDiff, LargeSolidAcrossChunks) {
 // Every STL file of the test-data packages, ASCII or not: binary ones exercise the counting
 // pass on byte soup.
 TEST(AsciiReaderDiff, PackagedFiles) {
-    int files = 0;
-    for (const char* root : {"/usr/share/assimp/models", "/usr/share/openscad"}) {
-        std::error_code ignored;
-        if (!std::filesystem::is_directory(root, ignored))
-            continue;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root, ignored)) {
-            std::string extension = entry.path().extension().string();
-            for (char& c : extension)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (!entry.is_regular_file() || extension != ".stl")
-                continue;
-            ++files;
-            EXPECT_TRUE(sameAsReference(entry.path().string(), AsciiScanner::defaultChunk))
-                << entry.path();
-        }
-    }
-    if (files == 0)
-        GTEST_SKIP() << "no test-data package with STL files is installed";
+    const std::vector<std::string> files = stltest::packagedStlFiles();
+    if (files.empty())
+        GTEST_SKIP() << "none of " << stltest::stlDataPackages << " is installed";
+    for (const std::string& path : files)
+        EXPECT_TRUE(sameAsReference(path, AsciiScanner::defaultChunk)) << path;
 }
 
 } // namespace

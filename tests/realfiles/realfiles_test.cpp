@@ -18,42 +18,11 @@
 #include "expected_messages.h"
 #include "import_fixtures.h"
 #include "import_outcome.h"
+#include "packaged_stl_files.h"
 
 namespace {
 
 using robustness::Outcome;
-
-const char* const packages = "assimp-testmodels openscad-testing-data";
-
-bool hasStlExtension(const std::string& path) {
-    if (path.size() < 4)
-        return false;
-    std::string tail = path.substr(path.size() - 4);
-    std::transform(tail.begin(), tail.end(), tail.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return tail == ".stl";
-}
-
-// The regular files with an .stl extension, in any case, that the installed packages list.
-std::vector<std::string> packagedStlFiles() {
-    std::vector<std::string> files;
-    const std::string command = std::string("dpkg-query -L ") + packages + " 2>/dev/null";
-    std::FILE* list = ::popen(command.c_str(), "r");
-    if (!list)
-        return files;
-    char line[4096];
-    while (std::fgets(line, sizeof line, list)) {
-        std::string path = line;
-        while (!path.empty() && (path.back() == '\n' || path.back() == '\r'))
-            path.pop_back();
-        if (hasStlExtension(path) && std::filesystem::is_regular_file(path))
-            files.push_back(path);
-    }
-    ::pclose(list);
-    std::sort(files.begin(), files.end());
-    files.erase(std::unique(files.begin(), files.end()), files.end());
-    return files;
-}
 
 bool startsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -85,9 +54,9 @@ void expectLinesMatch(const std::vector<std::string>& lines, Outcome outcome, in
 }
 
 TEST(RealFiles, EachGivesADocumentedOutcome) {
-    const std::vector<std::string> files = packagedStlFiles();
+    const std::vector<std::string> files = stltest::packagedStlFiles();
     if (files.empty())
-        GTEST_SKIP() << "none of " << packages << " is installed";
+        GTEST_SKIP() << "none of " << stltest::stlDataPackages << " is installed";
     const int descriptorsBefore = stltest::openDescriptors();
     std::printf("%-70s %9s %-6s  %-22s %7s %s\n", "file", "bytes", "form", "outcome", "facets",
                 "triangles after clean-up");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model_walk.h"
 #include "print_istring.h"
 
 #include <znBase/CString.h>
@@ -111,80 +112,32 @@ Reference<model> importedModel(const char* path, const char* header) {
     return baseModel;
 }
 
-// Casts a node found on the walk to the class the import made it as.
-template <class T, class U>
-T* as(const Reference<U>& node) {
-    return dynamic_cast<T*>(node.get());
-}
-
 TEST(ModelTree, WalksFromTheModelToTheMeshAndFreesItWhole) {
     const long before = ReferenceCount::liveObjects();
     Reference<model> root = importedModel("parts/Br\303\274cke.stl", "solid Br\303\274cke   ");
     EXPECT_GT(ReferenceCount::liveObjects(), before + 20);
 
-    // Skeleton.
-    const Reference<model_definition>& definition = root->getDefinition();
-    ASSERT_TRUE(definition);
-    EXPECT_EQ(definition->getModel(), root.get());
-    ASSERT_EQ(definition->styleLayer.getPresentations().size(), 1u);
-    const auto& presentation = definition->styleLayer.getPresentations()[0];
-    EXPECT_TRUE(as<layer_set>(presentation->getLayerSet()));
-    EXPECT_TRUE(as<style_set>(presentation->getStyleSet()));
-
-    // Product structure.
-    ASSERT_EQ(root->modelProduct.getNumProductShapes(), 1);
-    const auto& productShape = root->modelProduct.getProductShape(0);
-    const auto& product = productShape->getDefinition();
-    ASSERT_TRUE(product);
-    EXPECT_STREQ(product->getName()->asUTF8(), "stlProduct");
-    auto* origin = as<product_origin_file>(product->getOrigin());
-    ASSERT_NE(origin, nullptr);
-    EXPECT_STREQ(origin->getFile()->asUTF8(), "parts/Br\303\274cke.stl");
-    EXPECT_STREQ(origin->getTranslator()->c_str(), translatorName);
-    EXPECT_STREQ(origin->getDescription()->c_str(), "solid Br\303\274cke");
-
-    // Shape representation and its context.
-    auto* shape = as<geometric_shape_representation>(productShape->getShape());
-    ASSERT_NE(shape, nullptr);
-    const Reference<label>& productName = shape->getName();
-    EXPECT_EQ(productName->asString(), L"Br\u00FC"
-                                       L"cke");
-    auto* context = as<geometric_representation_context>(shape->getContext());
-    ASSERT_NE(context, nullptr);
-    EXPECT_STREQ(context->getIdentifier()->c_str(), "Br\303\274cke");
-    EXPECT_STREQ(context->getType()->asUTF8(), "TOP_LEVEL_ASSEMBLY_PART");
-    EXPECT_EQ(context->getDimension(), 3);
-    auto* unit = as<length_si_unit>(context->getToleranceTable()->getLengthUnit());
-    ASSERT_NE(unit, nullptr);
-    EXPECT_EQ(unit->getPrefix(), SI_MILLI);
-    EXPECT_EQ(context->getToleranceTable()->getFitTolerance(), static_cast<double>(fitTolerance));
-
-    // Geometric set, mesh item, detail, data, wrapper, mesh.
-    ASSERT_EQ(shape->getNumItems(), 1);
-    auto* set = as<geometric_set>(shape->getItem(0));
-    ASSERT_NE(set, nullptr);
-    EXPECT_EQ(set->getName()->asString(), L"Br\u00FC"
-                                          L"cke_geom_set");
-    ASSERT_EQ(set->getNumItems(), 1);
-    auto* meshItem = as<geometric_mesh>(set->getItem(0));
-    ASSERT_NE(meshItem, nullptr);
-    EXPECT_EQ(meshItem->getName(), productName) << "the very label object, not a copy";
-    const auto& detail = meshItem->getDetail();
-    ASSERT_TRUE(detail);
-    const auto& settings = detail->getTessellationSettings();
-    ASSERT_TRUE(settings);
-    EXPECT_EQ(settings->getTessellationType(), tessellation_type(2));
-    EXPECT_EQ(settings->getLabel()->asString(), L"Br\u00FC"
-                                                L"cke_0");
-    ASSERT_EQ(root->getTessellationSettings().getSettings().size(), 1u);
-    EXPECT_EQ(root->getTessellationSettings().getSettings()[0], settings);
-    ASSERT_EQ(detail->getMeshData()->getNumMeshes(), 1);
-    const auto& mesh = detail->getMeshData()->getMesh(0)->getMesh();
-    ASSERT_TRUE(mesh);
-    ASSERT_EQ(mesh->getNumVertices(), 3);
-    ASSERT_EQ(mesh->getNumTriangles(), 1);
-    EXPECT_EQ(mesh->getVerticesRaw()[3], 1.0f);
-    EXPECT_EQ(mesh->getTrianglesRaw()[2], 2);
+    stltest::ModelWalk walk;
+    ASSERT_NO_FATAL_FAILURE(stltest::walkModel(root, walk));
+    EXPECT_EQ(walk.productLabel, "stlProduct");
+    EXPECT_EQ(walk.originFile, "parts/Br\303\274cke.stl");
+    EXPECT_EQ(walk.translator, translatorName);
+    EXPECT_EQ(walk.description, "solid Br\303\274cke");
+    EXPECT_EQ(walk.shapeName->asString(), L"Br\u00FC"
+                                          L"cke");
+    EXPECT_EQ(walk.meshItemName, walk.shapeName) << "the very label object, not a copy";
+    EXPECT_EQ(walk.contextIdentifier, "Br\303\274cke");
+    EXPECT_EQ(walk.contextType, "TOP_LEVEL_ASSEMBLY_PART");
+    EXPECT_EQ(walk.dimension, 3);
+    EXPECT_EQ(walk.unitPrefix, SI_MILLI);
+    EXPECT_EQ(walk.fitTolerance, 9.999999747378752e-06);
+    EXPECT_EQ(walk.setName, "Br\303\274cke_geom_set");
+    EXPECT_EQ(walk.settingsLabel, "Br\303\274cke_0");
+    EXPECT_EQ(walk.tessellationType, TESSELLATION_IMPORTED);
+    ASSERT_EQ(walk.mesh->getNumVertices(), 3);
+    ASSERT_EQ(walk.mesh->getNumTriangles(), 1);
+    EXPECT_EQ(walk.mesh->getVerticesRaw()[3], 1.0f);
+    EXPECT_EQ(walk.mesh->getTrianglesRaw()[2], 2);
 
     root = nullptr;
     EXPECT_EQ(ReferenceCount::liveObjects(), before);
@@ -200,10 +153,10 @@ TEST(ModelTree, PartsHeldByACallerOutliveTheModel) {
     root = nullptr;
 
     EXPECT_EQ(definition->getModel(), nullptr);
-    auto* concrete = as<geometric_shape_representation>(shape);
+    auto* concrete = stltest::as<geometric_shape_representation>(shape);
     ASSERT_NE(concrete, nullptr);
     EXPECT_STREQ(concrete->getName()->asUTF8(), "bracket");
-    EXPECT_EQ(as<geometric_set>(concrete->getItem(0))->getNumItems(), 1);
+    EXPECT_EQ(stltest::as<geometric_set>(concrete->getItem(0))->getNumItems(), 1);
 
     shape = nullptr;
     definition = nullptr;
