@@ -7,51 +7,29 @@
 
 #include <znGeom/MeshMerge.h>
 
+#include "merge_oracle.h"
 #include "mesh_builder.h"
 
 using namespace stltest;
 
 namespace {
 
-bool finite(const znGeom::MeshVertex& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-// The rule written out as plainly as possible: each vertex against every kept one, in order.
+// The brute-force merge's result as the mesh must hold it.
 struct Expected {
     Points points;
     Triangles triangles;
 };
 
 Expected bruteForceMerge(const Points& points, const Triangles& triangles, float tolerance) {
-    const double tolerance2 = double(tolerance) * double(tolerance);
+    const stltest::MergeOracle oracle = stltest::bruteForceMerge(
+        reinterpret_cast<const float*>(points.data()), int(points.size()),
+        reinterpret_cast<const int*>(triangles.data()), int(triangles.size()), tolerance);
     Expected out;
-    std::vector<int> index(points.size());
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const znGeom::MeshVertex& p = points[i];
-        int joined = -1;
-        if (finite(p) && tolerance >= 0) {
-            for (std::size_t k = 0; k < out.points.size() && joined < 0; ++k) {
-                const znGeom::MeshVertex& q = out.points[k];
-                const double dx = double(p.x) - q.x, dy = double(p.y) - q.y, dz = double(p.z) - q.z;
-                if (finite(q) && dx * dx + dy * dy + dz * dz <= tolerance2)
-                    joined = int(k);
-            }
-        }
-        if (joined < 0) {
-            joined = int(out.points.size());
-            out.points.push_back(p);
-        }
-        index[i] = joined;
-    }
-    const int n = int(points.size());
-    for (const znGeom::MeshTriangle& t : triangles) {
-        if (t.a < 0 || t.a >= n || t.b < 0 || t.b >= n || t.c < 0 || t.c >= n)
-            continue;
-        const znGeom::MeshTriangle r{index[t.a], index[t.b], index[t.c]};
-        if (r.a != r.b && r.b != r.c && r.a != r.c)
-            out.triangles.push_back(r);
-    }
+    for (const int v : oracle.kept)
+        out.points.push_back(points[std::size_t(v)]);
+    for (std::size_t i = 0; i < oracle.triangles.size(); i += 3)
+        out.triangles.push_back(
+            {oracle.triangles[i], oracle.triangles[i + 1], oracle.triangles[i + 2]});
     return out;
 }
 
