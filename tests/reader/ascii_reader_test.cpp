@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "ascii_fixtures.h"
-#include "scripted_stream.h"
 #include "import_fixtures.h"
+#include "scripted_stream.h"
 
 namespace stltest {
 namespace {
