@@ -4,12 +4,10 @@
 // Beyond the sanitizers it checks that no counted object outlives the import, that no stream on
 // the files stays open, and that the outcome and the mesh are consistent.
 
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <limits>
 #include <string>
 #include <unistd.h>
@@ -18,8 +16,9 @@
 #include <znBase/ReferenceCount.h>
 #include <znModelDefn/options.h>
 
-#include "StlTestSupport.h"
-#include "meshInvariants.h"
+#include "descriptor_count.h"
+#include "import_fixtures.h"
+#include "mesh_invariants.h"
 #include "stlImport.h"
 
 namespace {
@@ -72,23 +71,7 @@ void writeFile(const std::string& path, const std::uint8_t* data, std::size_t si
 
 // True when a descriptor of the process still refers to a file of the workspace.
 bool streamLeftOpen() {
-    DIR* fds = ::opendir("/proc/self/fd");
-    if (!fds)
-        return false;
-    const std::string& folder = workspace().folder;
-    bool found = false;
-    char target[PATH_MAX];
-    while (const dirent* entry = ::readdir(fds)) {
-        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
-        const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
-        if (length <= 0)
-            continue;
-        target[length] = '\0';
-        if (std::strncmp(target, folder.c_str(), folder.size()) == 0)
-            found = true;
-    }
-    ::closedir(fds);
-    return found;
+    return stltest::openDescriptors(workspace().folder) > 0;
 }
 
 void setCleanup(bool merge, bool deleteDuplicates) {

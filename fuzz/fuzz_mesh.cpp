@@ -33,7 +33,8 @@
 #include <znGeom/MeshAlgorithms.h>
 #include <znGeom/MeshMerge.h>
 
-#include "meshInvariants.h"
+#include "merge_oracle.h"
+#include "mesh_invariants.h"
 
 namespace {
 
@@ -143,50 +144,15 @@ double distance(const Snapshot& s, int a, int b) {
     return std::sqrt(sum);
 }
 
-// The documented merge, done the slow way: each vertex joins the earliest kept vertex within the
-// tolerance, else it is kept; vertices with a non-finite coordinate are always kept alone.
-// `borderline` is set when some distance is too close to the tolerance for the result to be
-// decided exactly (the implementation may compute distances in another precision).
+// The documented merge, done the slow way, with the kept vertices' attributes.
 Snapshot referenceMerge(const Snapshot& in, float tolerance, bool& borderline) {
-    const double tol = tolerance;
-    const bool exactTol = !(tolerance == 0 && std::signbit(tolerance)); // -0.0 is ambiguous
-    borderline = !exactTol;
+    const stltest::MergeOracle oracle = stltest::bruteForceMerge(
+        in.vertices.data(), in.numVertices(), in.triangles.data(), in.numTriangles(), tolerance);
+    borderline = oracle.borderline;
     Snapshot out;
-    std::vector<int> kept;
-    std::vector<int> target(static_cast<std::size_t>(in.numVertices()));
-    for (int v = 0; v < in.numVertices(); ++v) {
-        int joined = -1;
-        if (finiteVertex(in, v)) {
-            for (std::size_t k = 0; k < kept.size() && joined < 0; ++k) {
-                const int w = kept[k];
-                if (!finiteVertex(in, w))
-                    continue;
-                const double d = distance(in, v, w);
-                if (std::isfinite(tol) && tol > 0 && std::fabs(d - tol) <= 1e-5 * tol)
-                    borderline = true;
-                if (d <= tol)
-                    joined = static_cast<int>(k);
-            }
-        }
-        if (joined < 0) {
-            joined = static_cast<int>(kept.size());
-            kept.push_back(v);
-            out.appendVertex(in, v);
-        }
-        target[static_cast<std::size_t>(v)] = joined;
-    }
-    const int n = in.numVertices();
-    for (int t = 0; t < in.numTriangles(); ++t) {
-        int corner[3];
-        bool ok = true;
-        for (int c = 0; c < 3; ++c) {
-            const int i = in.triangles[3 * t + c];
-            ok = ok && i >= 0 && i < n;
-            corner[c] = ok ? target[static_cast<std::size_t>(i)] : -1;
-        }
-        if (ok && corner[0] != corner[1] && corner[1] != corner[2] && corner[0] != corner[2])
-            out.triangles.insert(out.triangles.end(), corner, corner + 3);
-    }
+    for (const int v : oracle.kept)
+        out.appendVertex(in, v);
+    out.triangles = oracle.triangles;
     return out;
 }
 

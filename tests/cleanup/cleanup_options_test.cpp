@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "MeshFixtures.h"
-#include "StlTestSupport.h"
+#include "import_fixtures.h"
+#include "mesh_builder.h"
 
 namespace {
 
@@ -16,11 +16,17 @@ using znModelDefn::velmo_options;
 // Two triangles sharing an edge, the first repeated with its corners rotated, all as soup, and
 // one vertex that no triangle uses: 10 vertices at 5 distinct places, 3 triangles.
 zn::Reference<znGeom::CompactMesh> soupWithDuplicate() {
-    return makeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, // first
-                     1, 0, 0, 1, 1, 0, 0, 1, 0, // second
-                     1, 0, 0, 0, 1, 0, 0, 0, 0, // the first again
-                     5, 5, 5},                  // unused
-                    {0, 1, 2, 3, 4, 5, 6, 7, 8});
+    return makeMesh({{0, 0, 0},
+                     {1, 0, 0},
+                     {0, 1, 0}, // first
+                     {1, 0, 0},
+                     {1, 1, 0},
+                     {0, 1, 0}, // second
+                     {1, 0, 0},
+                     {0, 1, 0},
+                     {0, 0, 0},  // the first again
+                     {5, 5, 5}}, // unused
+                    {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}});
 }
 
 struct OptionCase {

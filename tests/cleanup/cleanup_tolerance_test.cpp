@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "MeshFixtures.h"
-#include "StlTestSupport.h"
+#include "import_fixtures.h"
+#include "mesh_builder.h"
 
 namespace {
 
@@ -13,8 +13,8 @@ using znModelDefn::velmo_options;
 
 // Two triangles as soup: one pair of corners coincides exactly, another lies 1e-3 apart.
 zn::Reference<znGeom::CompactMesh> nearPairMesh() {
-    return makeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, 1.001f, 0, 0, 1, 1, 0, 0, 1, 0},
-                    {0, 1, 2, 3, 4, 5});
+    return makeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1.001f, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+                    {{0, 1, 2}, {3, 4, 5}});
 }
 
 struct ToleranceCase {

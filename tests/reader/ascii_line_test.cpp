@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ScriptedStream.h"
 #include "asciiLine.h"
+#include "scripted_stream.h"
 
 namespace stltest {
 namespace {

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "AsciiCases.h"
-#include "ScriptedStream.h"
-#include "StlTestSupport.h"
+#include "ascii_fixtures.h"
+#include "import_fixtures.h"
+#include "scripted_stream.h"
 
 namespace stltest {
 namespace {

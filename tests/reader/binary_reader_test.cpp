@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ScriptedStream.h"
-#include "StlTestSupport.h"
+#include "import_fixtures.h"
+#include "scripted_stream.h"
 
 namespace stltest {
 namespace {

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "AsciiCases.h"
-#include "FdCount.h"
-#include "StlTestSupport.h"
+#include "ascii_fixtures.h"
+#include "descriptor_count.h"
+#include "import_fixtures.h"
 
 namespace stltest {
 namespace {
@@ -98,11 +98,9 @@ TEST_P(Opening, DecisionHeaderAndLog) {
     EXPECT_EQ(std::string(importer.header.c_str(), importer.header.length()), c.header);
     std::vector<std::string> expected;
     if (opened)
-        expected.push_back(
-            std::string(c.isBinary ? "Importing binary STL file " : "Importing ASCII STL file ") +
-            path + "\n");
+        expected.push_back(c.isBinary ? importingBinary(path) : importingAscii(path));
     else if (c.importError == 4)
-        expected.push_back("Unable to determine the file format for " + path + "\n");
+        expected.push_back(unknownFormat(path));
     EXPECT_EQ(log.lines, expected);
 
     if (opened) {

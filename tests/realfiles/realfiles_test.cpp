@@ -14,44 +14,15 @@
 
 #include <znBase/ReferenceCount.h>
 
-#include "StlTestSupport.h"
-#include "importProbe.h"
+#include "descriptor_count.h"
+#include "expected_messages.h"
+#include "import_fixtures.h"
+#include "import_outcome.h"
+#include "packaged_stl_files.h"
 
 namespace {
 
 using robustness::Outcome;
-
-const char* const packages = "assimp-testmodels openscad-testing-data";
-
-bool hasStlExtension(const std::string& path) {
-    if (path.size() < 4)
-        return false;
-    std::string tail = path.substr(path.size() - 4);
-    std::transform(tail.begin(), tail.end(), tail.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return tail == ".stl";
-}
-
-// The regular files with an .stl extension, in any case, that the installed packages list.
-std::vector<std::string> packagedStlFiles() {
-    std::vector<std::string> files;
-    const std::string command = std::string("dpkg-query -L ") + packages + " 2>/dev/null";
-    std::FILE* list = ::popen(command.c_str(), "r");
-    if (!list)
-        return files;
-    char line[4096];
-    while (std::fgets(line, sizeof line, list)) {
-        std::string path = line;
-        while (!path.empty() && (path.back() == '\n' || path.back() == '\r'))
-            path.pop_back();
-        if (hasStlExtension(path) && std::filesystem::is_regular_file(path))
-            files.push_back(path);
-    }
-    ::pclose(list);
-    std::sort(files.begin(), files.end());
-    files.erase(std::unique(files.begin(), files.end()), files.end());
-    return files;
-}
 
 bool startsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -62,15 +33,14 @@ void expectLinesMatch(const std::vector<std::string>& lines, Outcome outcome, in
                       const std::string& path) {
     if (outcome == Outcome::Refused) {
         if (error == znTranslatorStl::STL_ERR_FORMAT)
-            EXPECT_EQ(lines, std::vector<std::string>{"Unable to determine the file format for " +
-                                                      path + "\n"});
+            EXPECT_EQ(lines, std::vector<std::string>{stltest::unknownFormat(path)});
         else
             EXPECT_TRUE(lines.empty());
         return;
     }
     ASSERT_FALSE(lines.empty());
-    const bool binary = lines[0] == "Importing binary STL file " + path + "\n";
-    EXPECT_TRUE(binary || lines[0] == "Importing ASCII STL file " + path + "\n") << lines[0];
+    const bool binary = lines[0] == stltest::importingBinary(path);
+    EXPECT_TRUE(binary || lines[0] == stltest::importingAscii(path)) << lines[0];
     if (outcome == Outcome::Complete || binary) {
         // A full read writes nothing more; the binary reader never writes.
         EXPECT_EQ(lines.size(), 1u);
@@ -84,10 +54,10 @@ void expectLinesMatch(const std::vector<std::string>& lines, Outcome outcome, in
 }
 
 TEST(RealFiles, EachGivesADocumentedOutcome) {
-    const std::vector<std::string> files = packagedStlFiles();
+    const std::vector<std::string> files = stltest::packagedStlFiles();
     if (files.empty())
-        GTEST_SKIP() << "none of " << packages << " is installed";
-    const int descriptorsBefore = robustness::openDescriptors();
+        GTEST_SKIP() << "none of " << stltest::stlDataPackages << " is installed";
+    const int descriptorsBefore = stltest::openDescriptors();
     std::printf("%-70s %9s %-6s  %-22s %7s %s\n", "file", "bytes", "form", "outcome", "facets",
                 "triangles after clean-up");
     for (const std::string& path : files) {
@@ -131,7 +101,7 @@ TEST(RealFiles, EachGivesADocumentedOutcome) {
         for (std::size_t i = 1; i < lines.size(); ++i)
             std::printf("    %s", lines[i].c_str());
     }
-    EXPECT_EQ(robustness::openDescriptors(), descriptorsBefore) << "a stream stayed open";
+    EXPECT_EQ(stltest::openDescriptors(), descriptorsBefore) << "a stream stayed open";
 }
 
 } // namespace

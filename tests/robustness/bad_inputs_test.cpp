@@ -17,8 +17,10 @@
 
 #include <znBase/ReferenceCount.h>
 
-#include "StlTestSupport.h"
-#include "importProbe.h"
+#include "descriptor_count.h"
+#include "expected_messages.h"
+#include "import_fixtures.h"
+#include "import_outcome.h"
 
 namespace {
 
@@ -45,26 +47,17 @@ const float nan = std::numeric_limits<float>::quiet_NaN();
 const float inf = std::numeric_limits<float>::infinity();
 
 std::string binaryLine() {
-    return "Importing binary STL file {file}\n";
+    return stltest::importingBinary("{file}");
 }
 std::string asciiLine() {
-    return "Importing ASCII STL file {file}\n";
+    return stltest::importingAscii("{file}");
 }
 std::string formatLine() {
-    return "Unable to determine the file format for {file}\n";
+    return stltest::unknownFormat("{file}");
 }
-std::string foundLine(int vertices, int triangles) {
-    return "STL file error: Found " + std::to_string(vertices) + " vertices and " +
-           std::to_string(triangles) + " triangles.\n";
-}
-std::string vertexCountLine(int expected, int stored) {
-    return "STL file error: number of expected vertices doesn't match (" +
-           std::to_string(expected) + " versus " + std::to_string(stored) + ")\n";
-}
-std::string triangleCountLine(int expected, int stored) {
-    return "STL file error: number of expected triangles doesn't match (" +
-           std::to_string(expected) + " versus " + std::to_string(stored) + ")\n";
-}
+using stltest::found;
+using stltest::triangleMismatch;
+using stltest::vertexMismatch;
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos;
@@ -120,9 +113,9 @@ std::vector<BadInput> badInputs() {
     const Facet other = {{0, 0, 1}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     const std::string ascii = asciiStl({unit});
     // A "solid" line read in two pieces: the second is no "facet", so nothing is stored.
-    const std::vector<std::string> splitSolidLine = {
-        asciiLine(), "STL file error: expected \"facet\".\n", vertexCountLine(3, 0),
-        triangleCountLine(1, 0)};
+    const std::vector<std::string> splitSolidLine = {asciiLine(),
+                                                     "STL file error: expected \"facet\".\n",
+                                                     vertexMismatch(3, 0), triangleMismatch(1, 0)};
     std::vector<BadInput> rows = {
         {"empty", Kind::Bytes, "", 1, Outcome::Refused, {}},
         {"missing", Kind::Missing, "", 3, Outcome::Refused, {}},
@@ -154,13 +147,13 @@ std::vector<BadInput> badInputs() {
          binaryStl({unit}, "solid x") + '\0',
          0,
          Outcome::Skeleton,
-         {asciiLine(), foundLine(0, 0)}},
+         {asciiLine(), found(0, 0)}},
         {"binary_solid_title_one_byte_short",
          Kind::Bytes,
          binaryStl({unit, other}, "solid x").substr(0, 183),
          0,
          Outcome::Skeleton,
-         {asciiLine(), foundLine(0, 0)}},
+         {asciiLine(), found(0, 0)}},
         {"binary_solid_title_size_fits",
          Kind::Bytes,
          binaryStl({unit, other}, "solid by exporter"),
@@ -277,14 +270,14 @@ std::vector<BadInput> badInputs() {
          replaceAll(ascii, "facet normal 0 0 1", longLine("facet normal")),
          0,
          Outcome::Skeleton,
-         {asciiLine(), "STL file error: expected \"outer\".\n", vertexCountLine(3, 0)}},
+         {asciiLine(), "STL file error: expected \"outer\".\n", vertexMismatch(3, 0)}},
         // The second piece of the long vertex line is its own line, where "vertex" must be.
         {"vertex_line_10000",
          Kind::Bytes,
          replaceAll(ascii, "vertex 1 0 0", longLine("vertex 1 0 0")),
          0,
          Outcome::Skeleton,
-         {asciiLine(), "STL file error: expected \"vertex\".\n", vertexCountLine(3, 2)}},
+         {asciiLine(), "STL file error: expected \"vertex\".\n", vertexMismatch(3, 2)}},
         // A zero byte ends the text that the word scan and the number parse see.
         {"nul_after_keyword",
          Kind::Bytes,
@@ -299,7 +292,7 @@ std::vector<BadInput> badInputs() {
          replaceAll(ascii, "vertex 0 1 0", std::string("vertex 0 1\0 0", 13)),
          0,
          Outcome::Skeleton,
-         {asciiLine(), "STL file error: not enough vertices.\n", vertexCountLine(3, 2)}},
+         {asciiLine(), "STL file error: not enough vertices.\n", vertexMismatch(3, 2)}},
         {"nul_after_solid_in_header",
          Kind::Bytes,
          std::string("solid\0", 6) + ascii.substr(6),
@@ -315,7 +308,7 @@ std::vector<BadInput> badInputs() {
          replaceAll(ascii, "\n", "\r"),
          0,
          Outcome::Skeleton,
-         {asciiLine(), foundLine(0, 0)}},
+         {asciiLine(), found(0, 0)}},
     };
     // Every length short of the lead block, cut from a well-formed ASCII file.
     for (int length = 1; length < 84; ++length)
@@ -340,7 +333,7 @@ std::vector<BadInput> badInputs() {
                         binaryStl({unit, other}, "solid", count),
                         0,
                         Outcome::Skeleton,
-                        {asciiLine(), foundLine(0, 0)}});
+                        {asciiLine(), found(0, 0)}});
     }
     return rows;
 }
@@ -438,7 +431,7 @@ TEST_P(BadInputTest, GivesItsDocumentedOutcome) {
     EXPECT_EQ(byFunction.outcome, row.outcome);
     EXPECT_EQ(byFunction.lines, expected);
 
-    EXPECT_EQ(robustness::openDescriptors(folder), 0) << "a stream on the file stayed open";
+    EXPECT_EQ(stltest::openDescriptors(folder), 0) << "a stream on the file stayed open";
     EXPECT_EQ(zn::ReferenceCount::liveObjects(), liveBefore) << "counted objects left behind";
 }
 

@@ -9,8 +9,9 @@
 
 #include <znBase/ReferenceCount.h>
 
-#include "StlTestSupport.h"
-#include "importProbe.h"
+#include "descriptor_count.h"
+#include "import_fixtures.h"
+#include "import_outcome.h"
 
 namespace {
 
@@ -37,14 +38,14 @@ protected:
 TEST_F(RepeatedImport, OneImporterThousandTimesGrowsNothing) {
     const std::string path = dir.write("small.stl", stltest::binaryStl(strip(4)));
     const long liveBefore = zn::ReferenceCount::liveObjects();
-    const int descriptorsBefore = robustness::openDescriptors();
+    const int descriptorsBefore = stltest::openDescriptors();
     {
         znTranslatorStl::stlImport importer;
         for (int i = 0; i < importsInARow; ++i)
             ASSERT_EQ(robustness::outcomeOf(importer.importSTL(stltest::filenameOf(path))),
                       Outcome::Complete)
                 << "import " << i;
-        EXPECT_EQ(robustness::openDescriptors(), descriptorsBefore);
+        EXPECT_EQ(stltest::openDescriptors(), descriptorsBefore);
     }
     EXPECT_EQ(zn::ReferenceCount::liveObjects(), liveBefore);
 }
@@ -56,7 +57,7 @@ TEST_F(RepeatedImport, ImportSTLFileThousandTimesGrowsNothing) {
     cut.erase(cut.rfind("endsolid"));
     const std::string malformed = dir.write("bad.stl", cut);
     const long liveBefore = zn::ReferenceCount::liveObjects();
-    const int descriptorsBefore = robustness::openDescriptors();
+    const int descriptorsBefore = stltest::openDescriptors();
     for (int i = 0; i < importsInARow; ++i) {
         ASSERT_EQ(robustness::outcomeOf(znTranslatorStl::importSTLFile(stltest::filenameOf(path))),
                   Outcome::Complete)
@@ -66,7 +67,7 @@ TEST_F(RepeatedImport, ImportSTLFileThousandTimesGrowsNothing) {
             robustness::outcomeOf(znTranslatorStl::importSTLFile(stltest::filenameOf(malformed))),
             Outcome::Skeleton);
     }
-    EXPECT_EQ(robustness::openDescriptors(), descriptorsBefore);
+    EXPECT_EQ(stltest::openDescriptors(), descriptorsBefore);
     EXPECT_EQ(zn::ReferenceCount::liveObjects(), liveBefore);
 }
 

@@ -13,8 +13,9 @@
 
 #include <znBase/ReferenceCount.h>
 
-#include "StlTestSupport.h"
-#include "importProbe.h"
+#include "expected_messages.h"
+#include "import_fixtures.h"
+#include "import_outcome.h"
 
 namespace {
 
@@ -90,13 +91,10 @@ TEST_P(ToleranceTest, ReachesTheMergeAndKeepsTheMeshSound) {
         EXPECT_EQ(importer.mesh->getNumVertices(), row.vertices);
         EXPECT_EQ(importer.mesh->getNumTriangles(), row.triangles);
 
-        char logged[512];
-        std::snprintf(logged, sizeof logged,
-                      "STLImport option 'wantMergeVertices' is true\nMerge vertices tolerance is "
-                      "%f\n",
-                      double(row.tolerance));
+        char tolerance[64];
+        std::snprintf(tolerance, sizeof tolerance, "%f", double(row.tolerance));
         ASSERT_FALSE(log.lines.empty());
-        EXPECT_EQ(log.lines[0], logged);
+        EXPECT_EQ(log.lines[0], stltest::mergeLine(tolerance));
     }
     EXPECT_EQ(zn::ReferenceCount::liveObjects(), liveBefore);
 }

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "MeshFixtures.h"
-#include "ToolRun.h"
+#include "mesh_builder.h"
+#include "tool_run.h"
 
 namespace {
 

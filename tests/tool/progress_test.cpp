@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "ToolRun.h"
+#include "tool_run.h"
 
 namespace {
 

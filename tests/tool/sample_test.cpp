@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "ToolRun.h"
+#include "tool_run.h"
 
 namespace {
 

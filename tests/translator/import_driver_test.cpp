@@ -6,21 +6,14 @@
 #include <gtest/gtest.h>
 #include <znBase/Progress.h>
 
-#include "FdCount.h"
-#include "StlTestSupport.h"
+#include "descriptor_count.h"
+#include "expected_messages.h"
+#include "import_fixtures.h"
 
 namespace stltest {
 namespace {
 
 using znTranslatorStl::importSTLFile;
-
-const std::string dupLine = "STLImport option 'wantDeleteDuplicateTris' is true\n";
-
-std::string mergeLine(const char* tolerance) {
-    return std::string(
-               "STLImport option 'wantMergeVertices' is true\nMerge vertices tolerance is ") +
-           tolerance + "\n";
-}
 
 int productShapes(const zn::Reference<znModelDefn::model>& model) {
     return model->modelProduct.getNumProductShapes();
@@ -40,18 +33,18 @@ std::ostream& operator<<(std::ostream& out, const OptionCase& c) {
 }
 
 const OptionCase optionCases[] = {
-    {"NoGroup", std::nullopt, std::nullopt, false, {mergeLine("0.000010"), dupLine}, 1e-5f},
+    {"NoGroup", std::nullopt, std::nullopt, false, {mergeLine("0.000010"), duplicatesLine}, 1e-5f},
     {"NoGroupQueryKeepsField",
      std::nullopt,
      std::nullopt,
      true,
-     {mergeLine("0.000010"), dupLine},
+     {mergeLine("0.000010"), duplicatesLine},
      1e-5f},
     {"MergeOff",
      znModelDefn::velmo_options{false, 1e-5f, true},
      std::nullopt,
      false,
-     {dupLine},
+     {duplicatesLine},
      1e-5f},
     {"DuplicatesOff",
      znModelDefn::velmo_options{true, 1e-5f, false},
@@ -65,20 +58,25 @@ const OptionCase optionCases[] = {
      znModelDefn::velmo_options{true, 0.5f, true},
      std::nullopt,
      false,
-     {mergeLine("0.000010"), dupLine},
+     {mergeLine("0.000010"), duplicatesLine},
      1e-5f},
     {"RecordToleranceFetched",
      znModelDefn::velmo_options{true, 0.5f, true},
      std::nullopt,
      true,
-     {mergeLine("0.500000"), dupLine},
+     {mergeLine("0.500000"), duplicatesLine},
      0.5f},
-    {"SetToleranceNoGroup", std::nullopt, 0.25f, false, {mergeLine("0.250000"), dupLine}, 0.25f},
+    {"SetToleranceNoGroup",
+     std::nullopt,
+     0.25f,
+     false,
+     {mergeLine("0.250000"), duplicatesLine},
+     0.25f},
     {"SetToleranceThenFetchRecord",
      znModelDefn::velmo_options{true, 0.5f, true},
      0.25f,
      true,
-     {mergeLine("0.500000"), dupLine},
+     {mergeLine("0.500000"), duplicatesLine},
      0.5f},
 };
 
@@ -132,8 +130,8 @@ TEST(ImportDriver, LogOfAWellFormedImport) {
     ExposedImport importer;
     LogCapture log;
     const zn::Reference<znModelDefn::model> model = importer.importSTL(filenameOf(path));
-    EXPECT_EQ(log.lines, (std::vector<std::string>{mergeLine("0.000010"), dupLine,
-                                                   "Importing ASCII STL file " + path + "\n"}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{mergeLine("0.000010"), duplicatesLine,
+                                                   importingAscii(path)}));
     ASSERT_TRUE(model);
     EXPECT_EQ(productShapes(model), 1);
     EXPECT_EQ(importer.getBaseModel(), model);

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include <znGeom/MeshAdjTris.h>
+#include <znGeom/MeshAlgorithms.h>
+
+#include "mesh_builder.h"
+
+using namespace stltest;
+
+namespace {
+
+std::vector<int> row(const znGeom::MeshAdjTris& table, int v) {
+    return {table.begin(v), table.end(v)};
+}
+
+} // namespace
+
+TEST(MeshAdjTris, ListsEachTriangleOnceUnderEachOfItsVertices) {
+    // Triangles 2 and 6 use a vertex twice; 3 and 4 reach outside the mesh; vertex 4 is unused.
+    auto mesh = makeMesh(
+        Points(6), {{0, 1, 2}, {2, 1, 3}, {1, 1, 5}, {0, 6, 1}, {-1, 2, 3}, {3, 0, 5}, {5, 2, 5}});
+    znGeom::MeshAdjTris table;
+    znGeom::meshAdjTris(*mesh, table);
+    ASSERT_EQ(table.getNumVertices(), 6);
+    EXPECT_EQ(table.getNumTriangles(), 7);
+    EXPECT_EQ(row(table, 0), (std::vector<int>{0, 5}));
+    EXPECT_EQ(row(table, 1), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(row(table, 2), (std::vector<int>{0, 1, 6}));
+    EXPECT_EQ(row(table, 3), (std::vector<int>{1, 5}));
+    EXPECT_EQ(row(table, 4), std::vector<int>{});
+    EXPECT_EQ(row(table, 5), (std::vector<int>{2, 5, 6}));
+    EXPECT_EQ(table.degree(1), 3);
+    EXPECT_EQ(table.offsets.front(), 0);
+    EXPECT_EQ(table.offsets.back(), int(table.triangles.size()));
+}
+
+TEST(MeshAdjTris, RefillingReplacesTheOldTable) {
+    znGeom::MeshAdjTris table;
+    auto big = makeMesh(Points(5), {{0, 1, 2}, {2, 3, 4}, {4, 1, 0}});
+    znGeom::meshAdjTris(*big, table);
+    auto small = makeMesh(Points(3), {{2, 1, 0}});
+    znGeom::meshAdjTris(*small, table);
+    ASSERT_EQ(table.getNumVertices(), 3);
+    EXPECT_EQ(table.getNumTriangles(), 1);
+    EXPECT_EQ(table.triangles, (std::vector<int>{0, 0, 0}));
+
+    auto empty = makeMesh({}, {});
+    znGeom::meshAdjTris(*empty, table);
+    EXPECT_EQ(table.getNumVertices(), 0);
+    EXPECT_EQ(table.getNumTriangles(), 0);
+    EXPECT_TRUE(table.triangles.empty());
+}

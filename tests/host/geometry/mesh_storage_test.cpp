@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "mesh_builder.h"
+
+using namespace stltest;
+using znGeom::CompactMesh;
+using znGeom::MeshColour;
+using znGeom::MeshNormal;
+using znGeom::MeshUV;
+
+TEST(MeshStorage, NewStorageIsZeroFilledAndAttributesAbsent) {
+    zn::Reference<CompactMesh> mesh(new CompactMesh(4, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(pointsOf(*mesh), Points(4, {0, 0, 0}));
+    EXPECT_FALSE(mesh->hasNormals());
+    EXPECT_FALSE(mesh->hasUVs());
+    EXPECT_FALSE(mesh->hasColours());
+    EXPECT_EQ(mesh->getNormalsRaw(), nullptr);
+    EXPECT_EQ(mesh->getNumTriangles(), 0);
+    mesh->resizeTriangleArray(3);
+    EXPECT_EQ(trianglesOf(*mesh), Triangles(3, {0, 0, 0}));
+}
+
+TEST(MeshStorage, ResizeKeepsContentZeroFillsGrowthAndCarriesAttributes) {
+    const Points points = {{1, 2, 3}, {4, 5, 6}};
+    const MeshNormal normals[] = {{0, 0, 1}, {0, 1, 0}};
+    const MeshUV uvs[] = {{0.25f, 0.5f}, {0.75f, 1}};
+    const MeshColour colours[] = {{1, 0, 0, 1}, {0, 1, 0, 0.5f}};
+    auto mesh = makeMesh(points, {{0, 1, 1}, {1, 0, 0}}, normals, uvs, colours);
+
+    mesh->resizeVertexArray(3);
+    EXPECT_EQ(pointsOf(*mesh), (Points{{1, 2, 3}, {4, 5, 6}, {0, 0, 0}}));
+    ASSERT_TRUE(mesh->hasNormals() && mesh->hasUVs() && mesh->hasColours());
+    EXPECT_EQ(mesh->getNormalsRaw()[5], 0.0f);
+    EXPECT_EQ(mesh->getNormalsRaw()[6], 0.0f);
+    EXPECT_EQ(mesh->getUVsRaw()[3], 1.0f);
+    EXPECT_EQ(mesh->getUVsRaw()[4], 0.0f);
+    EXPECT_EQ(mesh->getColoursRaw()[7], 0.5f);
+    EXPECT_EQ(mesh->getColoursRaw()[11], 0.0f);
+
+    mesh->resizeVertexArray(1);
+    EXPECT_EQ(pointsOf(*mesh), (Points{{1, 2, 3}}));
+
+    mesh->resizeTriangleArray(3);
+    EXPECT_EQ(trianglesOf(*mesh), (Triangles{{0, 1, 1}, {1, 0, 0}, {0, 0, 0}}));
+    mesh->resizeTriangleArray(1);
+    EXPECT_EQ(trianglesOf(*mesh), (Triangles{{0, 1, 1}}));
+}
+
+TEST(MeshStorage, MoveVertexCarriesAttributes) {
+    const MeshNormal normals[] = {{1, 0, 0}, {0, 1, 0}};
+    const MeshUV uvs[] = {{1, 2}, {3, 4}};
+    const MeshColour colours[] = {{1, 1, 1, 1}, {0.1f, 0.2f, 0.3f, 0.4f}};
+    auto mesh = makeMesh({{1, 1, 1}, {2, 2, 2}}, {}, normals, uvs, colours);
+    mesh->moveVertex(1, 0);
+    EXPECT_EQ(pointsOf(*mesh)[0], (znGeom::MeshVertex{2, 2, 2}));
+    EXPECT_EQ(mesh->getNormalsRaw()[1], 1.0f);
+    EXPECT_EQ(mesh->getUVsRaw()[0], 3.0f);
+    EXPECT_EQ(mesh->getColoursRaw()[3], 0.4f);
+}
+
+TEST(MeshStorage, NegativeCountsThrowLengthError) {
+    EXPECT_THROW(CompactMesh(-1, nullptr, nullptr, nullptr, nullptr), std::length_error);
+    CompactMesh mesh(2, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_THROW(mesh.resizeVertexArray(-1), std::length_error);
+    EXPECT_THROW(mesh.resizeTriangleArray(-1), std::length_error);
+    EXPECT_EQ(mesh.getNumVertices(), 2);
+}

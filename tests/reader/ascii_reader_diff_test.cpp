@@ -1,0 +1,227 @@
+// The ASCII reader with the fast scanner against the same reader over the reference steps
+// (fgets, sscanf): same result, same log lines, same counters, and the same mesh bit for bit, on
+// mutated solids, on the STL files of the installed test-data packages, and through the
+// importer itself.
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "asciiReferenceLines.h"
+#include "asciiScanner.h"
+#include "asciiSolidReader.h"
+#include "cLocaleScope.h"
+#include "import_fixtures.h"
+#include "line_corpus.h"
+#include "packaged_stl_files.h"
+
+namespace {
+
+using znTranslatorStl::AsciiScanner;
+
+// Everything one run of the reader leaves behind.
+struct ReaderRun {
+    int result = 0;
+    std::vector<std::string> lines;
+    int vertexCount = 0, triangleCount = 0;
+    bool hasMesh = false;
+    std::vector<float> vertices;
+    std::vector<int> triangles;
+};
+
+ReaderRun finish(int result, const stltest::LogCapture& log,
+                 const zn::Reference<znGeom::CompactMesh>& mesh, int vertexCount,
+                 int triangleCount) {
+    ReaderRun run{result, log.lines, vertexCount, triangleCount, static_cast<bool>(mesh), {}, {}};
+    if (mesh) {
+        const float* v = mesh->getVerticesRaw();
+        run.vertices.assign(v, v + 3 * static_cast<std::size_t>(mesh->getNumVertices()));
+        const int* t = mesh->getTrianglesRaw();
+        run.triangles.assign(t, t + 3 * static_cast<std::size_t>(mesh->getNumTriangles()));
+    }
+    return run;
+}
+
+template <class Lines>
+ReaderRun readWith(const std::string& path, std::optional<std::size_t> chunk) {
+    stltest::LogCapture log;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        std::abort();
+    zn::Reference<znGeom::CompactMesh> mesh;
+    int vertexCount = 0, triangleCount = 0;
+    int result;
+    {
+        znTranslatorStl::CLocaleScope cLocale;
+        if constexpr (std::is_same_v<Lines, AsciiScanner>) {
+            AsciiScanner lines(file, *chunk);
+            result = znTranslatorStl::readAsciiSolid(
+                lines, {znOS::AppOutput::getInstance()->message, mesh, vertexCount, triangleCount});
+        } else {
+            Lines lines(file);
+            result = znTranslatorStl::readAsciiSolid(
+                lines, {znOS::AppOutput::getInstance()->message, mesh, vertexCount, triangleCount});
+        }
+    }
+    std::fclose(file);
+    return finish(result, log, mesh, vertexCount, triangleCount);
+}
+
+// The importer's own reader, as the library was built.
+ReaderRun readWithImporter(const std::string& path) {
+    stltest::LogCapture log;
+    stltest::ExposedImport importer;
+    importer.file = std::fopen(path.c_str(), "rb");
+    if (!importer.file)
+        std::abort();
+    const int result = importer.importAsciiSTL();
+    std::fclose(importer.file);
+    importer.file = nullptr;
+    return finish(result, log, importer.mesh, importer.vertexCount, importer.triangleCount);
+}
+
+::testing::AssertionResult sameRun(const ReaderRun& want, const ReaderRun& got) {
+    if (want.result != got.result)
+        return ::testing::AssertionFailure() << "result " << got.result << " not " << want.result;
+    if (want.lines != got.lines)
+        return ::testing::AssertionFailure()
+               << "log lines differ: " << ::testing::PrintToString(got.lines) << " instead of "
+               << ::testing::PrintToString(want.lines);
+    if (want.vertexCount != got.vertexCount || want.triangleCount != got.triangleCount)
+        return ::testing::AssertionFailure()
+               << "counts " << got.vertexCount << "/" << got.triangleCount << " not "
+               << want.vertexCount << "/" << want.triangleCount;
+    if (want.hasMesh != got.hasMesh || want.triangles != got.triangles ||
+        want.vertices.size() != got.vertices.size() ||
+        (!want.vertices.empty() && std::memcmp(want.vertices.data(), got.vertices.data(),
+                                               want.vertices.size() * sizeof(float)) != 0))
+        return ::testing::AssertionFailure() << "meshes differ";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult sameAsReference(const std::string& path, std::size_t chunk,
+                                           ReaderRun* kept = nullptr) {
+    const ReaderRun reference = readWith<znTranslatorStl::AsciiReferenceLines>(path, std::nullopt);
+    if (kept)
+        *kept = reference;
+    ::testing::AssertionResult same = sameRun(reference, readWith<AsciiScanner>(path, chunk));
+    if (same)
+        same = sameRun(reference, readWithImporter(path));
+    return same;
+}
+
+// A small solid in exporters' layout, its numbers in every form the corpus makes.
+std::string solidText(stltest::LineCorpus& corpus, int facets) {
+    std::string out = "solid part\n";
+    for (int f = 0; f < facets; ++f) {
+        out += "  facet normal 0 0 1\n    outer loop\n";
+        for (int v = 0; v < 3; ++v)
+            out += "      vertex " + corpus.number() + " " + corpus.number() + " " +
+                   corpus.number() + "\n";
+        out += "    endloop\n  endfacet\n";
+    }
+    return out + "endsolid part\n";
+}
+
+// One random change of the kind broken files show.
+std::string mutated(stltest::LineCorpus& corpus, std::string text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        const std::size_t stop = end == std::string::npos ? text.size() : end + 1;
+        lines.push_back(text.substr(start, stop - start));
+        start = stop;
+    }
+    if (lines.empty())
+        return corpus.file(2);
+    const auto at = [&] {
+        return static_cast<std::size_t>(corpus.pick(static_cast<int>(lines.size())));
+    };
+    switch (corpus.pick(10)) {
+    case 0:
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at()));
+        break;
+    case 1: {
+        const std::size_t k = at();
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(k), lines[k]);
+        break;
+    }
+    case 2:
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at()), corpus.anyLine());
+        break;
+    case 3:
+        lines[at()] = corpus.anyLine();
+        break;
+    case 4:
+        for (std::string& line : lines)
+            if (!line.empty() && line.back() == '\n')
+                line.insert(line.size() - 1, "\r");
+        break;
+    default: {
+        std::string joined;
+        for (const std::string& line : lines)
+            joined += line;
+        if (corpus.chance(50))
+            joined.resize(
+                static_cast<std::size_t>(corpus.pick(static_cast<int>(joined.size()) + 1)));
+        else
+            joined += corpus.chance(50) ? text : corpus.file(3);
+        return joined;
+    }
+    }
+    std::string joined;
+    for (const std::string& line : lines)
+        joined += line;
+    return joined;
+}
+
+const std::size_t chunkSizes[] = {80, 133, 4096, AsciiScanner::defaultChunk};
+
+TEST(AsciiReaderDiff, MutatedSolids) {
+    stltest::TempDir dir;
+    stltest::LineCorpus corpus(2024);
+    int successes = 0;
+    std::set<std::string> firstLines;
+    for (int i = 0; i < 1500; ++i) {
+        std::string text = solidText(corpus, 1 + corpus.pick(6));
+        for (int m = corpus.pick(3); m > 0; --m)
+            text = mutated(corpus, text);
+        const std::string path = dir.write("solid.stl", text);
+        ReaderRun reference;
+        ASSERT_TRUE(sameAsReference(path, chunkSizes[i % std::size(chunkSizes)], &reference))
+            << "case " << i << ":\n"
+            << text;
+        successes += reference.result == 0;
+        if (!reference.lines.empty())
+            firstLines.insert(reference.lines.front().substr(0, 40));
+    }
+    // The corpus reaches both outcomes and most of the reader's messages.
+    EXPECT_GE(successes, 100);
+    EXPECT_GE(firstLines.size(), 8u);
+}
+
+TEST(AsciiReaderDiff, LargeSolidAcrossChunks) {
+    stltest::TempDir dir;
+    stltest::LineCorpus corpus(5);
+    const std::string path = dir.write("large.stl", solidText(corpus, 40000));
+    EXPECT_TRUE(sameAsReference(path, AsciiScanner::defaultChunk));
+}
+
+// Every STL file of the test-data packages, ASCII or not: binary ones exercise the counting
+// pass on byte soup.
+TEST(AsciiReaderDiff, PackagedFiles) {
+    const std::vector<std::string> files = stltest::packagedStlFiles();
+    if (files.empty())
+        GTEST_SKIP() << "none of " << stltest::stlDataPackages << " is installed";
+    for (const std::string& path : files)
+        EXPECT_TRUE(sameAsReference(path, AsciiScanner::defaultChunk)) << path;
+}
+
+} // namespace

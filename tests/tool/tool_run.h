@@ -1,0 +1,111 @@
+#pragma once
+
+// Runs the built stlio program as a user would: with arguments, its standard output and error
+// captured, and its exit status.
+
+#include <fcntl.h>
+#include <pty.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "import_fixtures.h"
+
+extern char** environ;
+
+namespace stltool {
+
+struct ToolResult {
+    int status = -1; // the exit status; -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+inline std::string readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline int exitStatusOf(int waitStatus) {
+    return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+}
+
+inline std::vector<char*> argvOf(std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// stlio with `args`; its output goes through files in `scratch`, so the pipes can never fill.
+inline ToolResult runTool(std::vector<std::string> args, const stltest::TempDir& scratch) {
+    args.insert(args.begin(), STLIO_TOOL);
+    const std::string outPath = scratch.path(".stdout"), errPath = scratch.path(".stderr");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    std::vector<char*> argv = argvOf(args);
+    pid_t pid = 0;
+    ToolResult result;
+    if (posix_spawn(&pid, STLIO_TOOL, &actions, nullptr, argv.data(), environ) == 0) {
+        int waitStatus = 0;
+        ::waitpid(pid, &waitStatus, 0);
+        result.status = exitStatusOf(waitStatus);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    result.out = readWhole(outPath);
+    result.err = readWhole(errPath);
+    return result;
+}
+
+// stlio with `args` on a pseudo-terminal, as in an interactive shell: what the terminal shows
+// (standard output and error together) and the exit status.
+inline ToolResult runToolOnTerminal(std::vector<std::string> args) {
+    args.insert(args.begin(), STLIO_TOOL);
+    std::vector<char*> argv = argvOf(args);
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        ::execv(STLIO_TOOL, argv.data());
+        ::_exit(127);
+    }
+    ToolResult result;
+    if (pid < 0)
+        return result;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            break; // EIO once the child has closed its side
+        result.out.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(master);
+    int waitStatus = 0;
+    ::waitpid(pid, &waitStatus, 0);
+    result.status = exitStatusOf(waitStatus);
+    return result;
+}
+
+// The lines of a text, without their line breaks.
+inline std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+} // namespace stltool
