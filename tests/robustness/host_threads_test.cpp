@@ -18,7 +18,7 @@
 #include <znModelDefn/model.h>
 #include <znModelDefn/options.h>
 
-#include "StlTestSupport.h"
+#include "import_fixtures.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "StlTestSupport.h"
+#include "import_fixtures.h"
 
 namespace {
 
