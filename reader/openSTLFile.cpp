@@ -6,8 +6,8 @@
 
 #include <znBase/ByteOrder.h>
 
-#include "asciiCase.h"
 #include "stlImport.h"
+#include "stlScanner.h"
 
 namespace znTranslatorStl {
 

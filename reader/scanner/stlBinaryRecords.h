@@ -28,8 +28,6 @@ struct stlBinaryHeader {
 struct stlBinaryFacet {
     static constexpr std::size_t fileSize = 50;
 
-    // Reads one record; false when it cannot be read whole. Then as decode().
-    bool read(std::FILE* file);
     // Takes the record from its 50 file bytes, converts the floats to host order, then exchanges
     // vertex1 and vertex2 when the corners run counterclockwise about the stored normal, so that
     // every stored triangle runs clockwise about it.
