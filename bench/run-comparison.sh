@@ -2,7 +2,8 @@
 # Builds Release, writes the 1-million-facet UV sphere as binary and ASCII STL into a temporary
 # folder, and prints the side-by-side import table of libSTLIO and the installed peer readers.
 # Usage: bench/run-comparison.sh [FACETS] [ROUNDS]   (defaults: 1000000 facets, 7 rounds)
-# The peers are optional: apt-get install libocct-data-exchange-dev libassimp-dev libadmesh-dev
+# The peers are optional: apt-get install libocct-data-exchange-dev libtbb-dev libassimp-dev
+# libadmesh-dev
 set -euo pipefail
 
 facets=${1:-1000000}

@@ -3,32 +3,29 @@
 # and a pkg-config file (stlio.pc).
 include(CMakePackageConfigHelpers)
 
-set(STLIO_LIBRARIES Base GeometryDefn GeometryAlg VelmoModelBase VelmoModelDefn STLIO)
+set(STLIO_HOST_LIBRARIES Base GeometryDefn GeometryAlg VelmoModelBase VelmoModelDefn)
 set(STLIO_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/STLIO)
 
 # Each library finds the others in its own folder once installed.
-set_target_properties(${STLIO_LIBRARIES} PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(${STLIO_HOST_LIBRARIES} STLIO PROPERTIES INSTALL_RPATH "$ORIGIN")
 
-install(TARGETS ${STLIO_LIBRARIES}
+# The public headers come with their targets' header sets: libSTLIO's under include/STLIO, the
+# host's under include/znBase, znGeom and znModelDefn as their folders name them. The include
+# folders are also stated plainly, for users whose CMake predates header sets (3.23).
+install(TARGETS ${STLIO_HOST_LIBRARIES}
     EXPORT STLIOTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-
-# The library's public headers under include/STLIO, the host's under include/znBase, znGeom
-# and znModelDefn: the targets' install include folders say the same.
-install(FILES
-    ${PROJECT_SOURCE_DIR}/translator/stlErrors.h
-    ${PROJECT_SOURCE_DIR}/translator/stlExport.h
-    ${PROJECT_SOURCE_DIR}/translator/stlImport.h
-    ${PROJECT_SOURCE_DIR}/translator/stlTranslator.h
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/STLIO)
-install(DIRECTORY
-    ${PROJECT_SOURCE_DIR}/host/base/include/znBase
-    ${PROJECT_SOURCE_DIR}/host/geometry/include/znGeom
-    ${PROJECT_SOURCE_DIR}/host/model/include/znModelDefn
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
-    FILES_MATCHING PATTERN "*.h")
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+    FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(TARGETS STLIO
+    EXPORT STLIOTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+    FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/STLIO
+    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/STLIO)
 
 if(TARGET stlio)
     install(TARGETS stlio RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

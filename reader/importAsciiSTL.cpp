@@ -1,7 +1,5 @@
-#include "asciiScanner.h"
-#include "asciiSolidReader.h"
-#include "cLocaleScope.h"
 #include "stlImport.h"
+#include "stlScanner.h"
 
 namespace znTranslatorStl {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <memory>
 
-#include "stlBinaryRecords.h"
 #include "stlImport.h"
+#include "stlScanner.h"
 
 namespace znTranslatorStl {
 

@@ -6,14 +6,13 @@
 
 #include <znBase/ByteOrder.h>
 
-#include "asciiCase.h"
+#include "stlFormat.h"
 #include "stlImport.h"
+#include "stlScanner.h"
 
 namespace znTranslatorStl {
 
 namespace {
-
-constexpr std::size_t leadSize = 84;
 
 // Opens `path` for reading as a stdio stream when it names a regular file; null otherwise.
 // The descriptor is opened non-blocking so that a FIFO without a writer, or a device, cannot
@@ -57,18 +56,19 @@ bool stlImport::openSTLFile() {
         return false;
     }
 
-    unsigned char lead[leadSize];
-    if (std::fread(lead, leadSize, 1, file) != 1) {
+    unsigned char lead[stlFormat::headerSize];
+    if (std::fread(lead, stlFormat::headerSize, 1, file) != 1) {
         closeSTLFile();
         importError = STL_ERR_INIT;
         return false;
     }
 
     // The header text runs up to the first zero byte, or over all 84 bytes, count included.
-    char text[leadSize + 1];
-    const void* zero = std::memchr(lead, 0, leadSize);
+    char text[stlFormat::headerSize + 1];
+    const void* zero = std::memchr(lead, 0, stlFormat::headerSize);
     const std::size_t length =
-        zero ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - lead) : leadSize;
+        zero ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - lead)
+             : stlFormat::headerSize;
     std::memcpy(text, lead, length);
     text[length] = '\0';
     header = znString::CString(text, length);
@@ -76,12 +76,12 @@ bool stlImport::openSTLFile() {
 
     isBinary = false;
     int rawCount;
-    std::memcpy(&rawCount, lead + 80, sizeof rawCount);
+    std::memcpy(&rawCount, lead + stlFormat::titleSize, sizeof rawCount);
     const auto count = static_cast<std::uint32_t>(znOS::swapLittle(rawCount));
 
     // The size was taken by the opening's fstat: 64 bits wide, so files of 2 GiB and more
     // are tested like any other.
-    if (size == leadSize + 50 * static_cast<std::uint64_t>(count)) {
+    if (size == stlFormat::headerSize + stlFormat::facetSize * static_cast<std::uint64_t>(count)) {
         triangleCount = static_cast<int>(count);
         isBinary = true;
     } else if (!std::strstr(text, "solid") && !equalsIgnoringCase(text, "solid")) {

@@ -1,5 +1,5 @@
 // The binary reader, which reads facets in large pieces, against reading them one record at a
-// time with stlBinaryFacet::read: the same mesh bit for bit, the same counter and result,
+// time with one fread each: the same mesh bit for bit, the same counter and result,
 // including files that fail inside, at and across the pieces.
 
 #include <cerrno>
@@ -31,6 +31,15 @@ std::FILE* cutStream(const std::string& bytes, bool fail) {
     return stltest::scriptedStream({{bytes, fail ? EIO : 0}});
 }
 
+// One facet record by a fread of its own; false when it cannot be read whole.
+bool readFacet(std::FILE* file, znTranslatorStl::stlBinaryFacet& facet) {
+    unsigned char bytes[znTranslatorStl::stlBinaryFacet::fileSize];
+    if (std::fread(bytes, sizeof bytes, 1, file) != 1)
+        return false;
+    facet.decode(bytes);
+    return true;
+}
+
 // The reader as its contract states it: the header, then one fread of 50 bytes per facet.
 BinaryRun readOneByOne(std::FILE* file) {
     BinaryRun run;
@@ -44,7 +53,7 @@ BinaryRun readOneByOne(std::FILE* file) {
     run.triangles.assign(3 * count, 0);
     znTranslatorStl::stlBinaryFacet facet;
     for (std::size_t i = 0; i < count; ++i) {
-        if (!facet.read(file)) {
+        if (!readFacet(file, facet)) {
             run.result = 8;
             return run;
         }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The fast line reading of the ASCII STL reader. It delivers the same line pieces, first words
-// and end-of-file and error indicators as the reference steps of asciiLine.h (fgets with a limit
-// of 80, then sscanf " %s"), but from large buffered reads and with no copy of a line.
+// and end-of-file and error indicators as the line-by-line reference the tests hold (fgets with
+// a limit of 80, then sscanf " %s"), but from large buffered reads and with no copy of a line.
 
 #include <algorithm>
 #include <bit>

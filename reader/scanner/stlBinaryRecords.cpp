@@ -11,12 +11,4 @@ bool stlBinaryHeader::read(std::FILE* file) {
     return true;
 }
 
-bool stlBinaryFacet::read(std::FILE* file) {
-    unsigned char bytes[fileSize];
-    if (std::fread(bytes, fileSize, 1, file) != 1)
-        return false;
-    decode(bytes);
-    return true;
-}
-
 } // namespace znTranslatorStl

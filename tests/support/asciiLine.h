@@ -1,8 +1,8 @@
 #pragma once
 
-// The line reading of the ASCII STL reader, one small step per function so that any other
-// scanner can be checked against it line by line. The numbers follow the calling thread's
-// locale; the reader runs them under the "C" locale.
+// The reference line reading of the ASCII STL reader, one small step per function, against
+// which the importer's fast scanner is checked line by line. The numbers follow the calling
+// thread's locale; the reader runs them under the "C" locale.
 
 #include <cstdio>
 #include <cstring>
