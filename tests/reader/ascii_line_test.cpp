@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "asciiLine.h"
+#include "ascii_line.h"
 #include "scripted_stream.h"
 
 namespace stltest {

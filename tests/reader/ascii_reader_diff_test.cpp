@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "asciiReferenceLines.h"
 #include "asciiScanner.h"
 #include "asciiSolidReader.h"
+#include "ascii_reference_lines.h"
 #include "cLocaleScope.h"
 #include "import_fixtures.h"
 #include "line_corpus.h"

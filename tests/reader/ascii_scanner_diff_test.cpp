@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "asciiLine.h"
 #include "asciiScanner.h"
 #include "asciiVertex.h"
+#include "ascii_line.h"
 #include "line_corpus.h"
 #include "scripted_stream.h"
 

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "asciiLine.h"
 #include "asciiScanner.h"
+#include "ascii_line.h"
 
 namespace znTranslatorStl {
 
