@@ -2,8 +2,8 @@
 # install_test.sh CMAKE BUILD_DIR CXX "FLAGS"
 # Installs BUILD_DIR to a scratch prefix, then proves the installed package usable the two ways
 # the README gives: the example host program through find_package(STLIO), the same source
-# through pkg-config, and the installed stlio on its installed sample; every target of the
-# CMake package asks for C++17.
+# through pkg-config, and the installed stlio on its installed sample; the documents are there
+# and every target of the CMake package asks for C++17.
 set -euo pipefail
 test_name="install test"
 # shellcheck source=common.sh
@@ -20,7 +20,8 @@ install_build "$cmake_command" "$build"
 for f in include/STLIO/stlImport.h include/STLIO/stlTranslator.h include/STLIO/stlErrors.h \
     include/znBase/AppOutput.h include/znGeom/CompactMesh.h include/znModelDefn/model.h \
     bin/stlio share/stlio/bracket.stl share/stlio/bracket-binary.stl \
-    share/stlio/examples/host/CMakeLists.txt; do
+    share/stlio/examples/host/CMakeLists.txt share/doc/stlio/README.md share/doc/stlio/LICENSE \
+    share/doc/stlio/CHANGELOG.md share/man/man1/stlio.1; do
     [[ -e $prefix/$f ]] || fail "not installed: $f"
 done
 for f in cmake/STLIO/STLIOConfig.cmake cmake/STLIO/STLIOConfigVersion.cmake \
