@@ -5,6 +5,8 @@ function(stlio_host_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;HEADERS;LINKS" ${ARGN})
     add_library(${name} SHARED ${ARG_SOURCES})
     add_library(STLIO::${name} ALIAS ${name})
+    # Hosts may build as C++17; every installed header compiles there.
+    target_compile_features(${name} PUBLIC cxx_std_17)
     if(ARG_HEADERS)
         target_sources(${name} PUBLIC
             FILE_SET HEADERS

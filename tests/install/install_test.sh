@@ -2,40 +2,37 @@
 # install_test.sh CMAKE BUILD_DIR CXX "FLAGS"
 # Installs BUILD_DIR to a scratch prefix, then proves the installed package usable the two ways
 # the README gives: the example host program through find_package(STLIO), the same source
-# through pkg-config, and the installed stlio on its installed sample.
+# through pkg-config, and the installed stlio on its installed sample; the documents are there
+# and every target of the CMake package asks for C++17.
 set -euo pipefail
+test_name="install test"
+# shellcheck source=common.sh
+source "$(dirname "$0")/common.sh"
 
 cmake_command=$1
 build=$2
 cxx=$3
 flags=${4:-}
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/stlio-install-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
-prefix=$scratch/prefix
+echo "== install to a scratch prefix"
+install_build "$cmake_command" "$build"
 
-fail() {
-    echo "install test: $*" >&2
-    exit 1
-}
-
-echo "== install to $prefix"
-"$cmake_command" --install "$build" --prefix "$prefix" >"$scratch/install.log" ||
-    { cat "$scratch/install.log" >&2; fail "cmake --install failed"; }
-
-pc=$(find "$prefix" -name stlio.pc -print -quit)
-[[ -n $pc ]] || fail "no stlio.pc installed"
-libdir=$(dirname "$(dirname "$pc")")
 for f in include/STLIO/stlImport.h include/STLIO/stlTranslator.h include/STLIO/stlErrors.h \
     include/znBase/AppOutput.h include/znGeom/CompactMesh.h include/znModelDefn/model.h \
     bin/stlio share/stlio/bracket.stl share/stlio/bracket-binary.stl \
-    share/stlio/examples/host/CMakeLists.txt; do
+    share/stlio/examples/host/CMakeLists.txt share/doc/stlio/README.md share/doc/stlio/LICENSE \
+    share/doc/stlio/CHANGELOG.md share/man/man1/stlio.1; do
     [[ -e $prefix/$f ]] || fail "not installed: $f"
 done
 for f in cmake/STLIO/STLIOConfig.cmake cmake/STLIO/STLIOConfigVersion.cmake \
     cmake/STLIO/STLIOTargets.cmake libSTLIO.so libBase.so; do
     [[ -e $libdir/$f ]] || fail "not installed: ${libdir#"$prefix"/}/$f"
 done
+
+echo "== every target of the CMake package states C++17"
+"$cmake_command" -S "$(dirname "$0")/exported_features" -B "$scratch/features" -G Ninja \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="$cxx" >"$scratch/features.log" ||
+    { cat "$scratch/features.log" >&2; fail "the package's targets do not state C++17"; }
 
 expected_ascii='product stlProduct
 shape bracket (geometric_shape_representation)

@@ -1,16 +1,18 @@
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
 namespace znOS {
 
+// Hosts include this header as C++17 too, where std::endian does not exist: the byte order
+// comes from the macros that GCC and clang predefine in every language mode.
+//
 // Threads: pure functions of their arguments, safe from any thread.
 
 // Converts a 32-bit value as read from a little-endian file to host order.
 inline int swapLittle(int value) noexcept {
-    if constexpr (std::endian::native == std::endian::little) {
+    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
         return value;
     } else {
         auto bits = static_cast<std::uint32_t>(value);
@@ -20,7 +22,7 @@ inline int swapLittle(int value) noexcept {
 
 // Converts n floats in place from little-endian to host order.
 inline void swapLittle(float* values, unsigned n) noexcept {
-    if constexpr (std::endian::native != std::endian::little) {
+    if constexpr (__BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__) {
         for (unsigned i = 0; i < n; ++i) {
             std::uint32_t bits;
             std::memcpy(&bits, &values[i], sizeof bits);

@@ -12,7 +12,9 @@ struct Vector {
     constexpr Vector operator-(const Vector& o) const { return {x - o.x, y - o.y, z - o.z}; }
     constexpr Vector operator+(const Vector& o) const { return {x + o.x, y + o.y, z + o.z}; }
     constexpr Vector operator*(double s) const { return {x * s, y * s, z * s}; }
-    constexpr bool operator==(const Vector&) const = default;
+    // Written out, not defaulted, so that C++17 hosts can include this header.
+    constexpr bool operator==(const Vector& o) const { return x == o.x && y == o.y && z == o.z; }
+    constexpr bool operator!=(const Vector& o) const { return !(*this == o); }
 };
 
 // The right-handed vector product a × b.

@@ -1,0 +1,22 @@
+# shellcheck shell=bash
+# Sourced by the install tests. `install_build CMAKE BUILD_DIR` installs the build to a fresh
+# scratch prefix, removed on exit, and sets `scratch`, `prefix` and `libdir` (the folder that
+# holds pkgconfig/stlio.pc).
+
+fail() {
+    echo "${test_name:-install test}: $*" >&2
+    exit 1
+}
+
+install_build() {
+    scratch=$(mktemp -d "${TMPDIR:-/tmp}/stlio-install-XXXXXX")
+    trap 'rm -rf "$scratch"' EXIT
+    prefix=$scratch/prefix
+    "$1" --install "$2" --prefix "$prefix" >"$scratch/install.log" ||
+        { cat "$scratch/install.log" >&2; fail "cmake --install failed"; }
+    local pc
+    pc=$(find "$prefix" -name stlio.pc -print -quit)
+    [[ -n $pc ]] || fail "no stlio.pc installed"
+    # shellcheck disable=SC2034 # read by the scripts that source this file
+    libdir=$(dirname "$(dirname "$pc")")
+}
