@@ -51,6 +51,8 @@ struct TriangleSets {
         return t;
     }
     void join(std::uint32_t a, std::uint32_t b) const noexcept {
+        if (parent[a] == parent[b])
+            return; // one parent, one set: most joins in a sound mesh
         a = find(a);
         b = find(b);
         if (a != b)
@@ -87,17 +89,17 @@ void completeShellCensus(EdgeCensus& census, long long triangles, long long oddU
     census.edges += soundEdges;
 }
 
-// One use of an edge: its triangle and which of the triangle's three edges it is. Edge k runs
-// from corner k to corner k + 1.
-template <typename Use>
-struct EdgeUses {
-    static constexpr int kShift = 2;
-    static Use make(std::size_t triangle, int k) noexcept {
-        return static_cast<Use>(triangle << kShift | static_cast<std::size_t>(k));
-    }
-    static std::size_t triangle(Use use) noexcept { return use >> kShift; }
-    static int edge(Use use) noexcept { return static_cast<int>(use & 3); }
+// One use of an edge, filed under its lower vertex: the upper vertex, times two, plus 1 when
+// the triangle runs the edge lower to upper; and the triangle.
+struct EdgeUse {
+    std::uint32_t upperAndForward;
+    std::uint32_t triangle;
 };
+
+EdgeUse edgeUse(int from, int to, std::uint32_t triangle) noexcept {
+    return from < to ? EdgeUse{static_cast<std::uint32_t>(to) << 1 | 1, triangle}
+                     : EdgeUse{static_cast<std::uint32_t>(from) << 1, triangle};
+}
 
 bool isDegenerate(const int* tri, long long numVertices) noexcept {
     const int a = tri[0], b = tri[1], c = tri[2];
@@ -110,12 +112,11 @@ bool isDegenerate(const int* tri, long long numVertices) noexcept {
 // the lower end, file the uses by lower vertex (a counting sort), then group each vertex's
 // uses by their upper vertex through a table indexed by vertex. `parent` holds kNone for a
 // degenerate triangle on entry and the parent in the union of shells on return.
-template <typename Use>
 void censusAndShells(const int* corners, std::size_t numTriangles, std::size_t numVertices,
                      std::uint32_t* parent, MeshStats& stats, std::vector<OddEdge>& odd) {
-    using Uses = EdgeUses<Use>;
-    auto start = rawArray<std::uint32_t>(numVertices + 1);
-    std::fill(start.get(), start.get() + numVertices + 1, 0u);
+    // Offsets into three uses per triangle: more than 32 bits can hold for over 1.4 billion.
+    auto start = rawArray<std::size_t>(numVertices + 1);
+    std::fill(start.get(), start.get() + numVertices + 1, std::size_t{0});
     std::size_t totalUses = 0;
     for (std::size_t t = 0; t < numTriangles; ++t) {
         if (parent[t] == kNone)
@@ -129,17 +130,18 @@ void censusAndShells(const int* corners, std::size_t numTriangles, std::size_t n
     for (std::size_t v = 0; v < numVertices; ++v)
         start[v + 1] += start[v];
 
-    auto uses = rawArray<Use>(totalUses);
+    auto uses = rawArray<EdgeUse>(totalUses);
     {
-        auto next = rawArray<std::uint32_t>(numVertices);
+        auto next = rawArray<std::size_t>(numVertices);
         std::copy(start.get(), start.get() + numVertices, next.get());
         for (std::size_t t = 0; t < numTriangles; ++t) {
             if (parent[t] == kNone)
                 continue;
             const int* tri = corners + 3 * t;
-            uses[next[std::min(tri[0], tri[1])]++] = Uses::make(t, 0);
-            uses[next[std::min(tri[1], tri[2])]++] = Uses::make(t, 1);
-            uses[next[std::min(tri[2], tri[0])]++] = Uses::make(t, 2);
+            const auto triangle = static_cast<std::uint32_t>(t);
+            uses[next[std::min(tri[0], tri[1])]++] = edgeUse(tri[0], tri[1], triangle);
+            uses[next[std::min(tri[1], tri[2])]++] = edgeUse(tri[1], tri[2], triangle);
+            uses[next[std::min(tri[2], tri[0])]++] = edgeUse(tri[2], tri[0], triangle);
         }
     }
 
@@ -152,13 +154,10 @@ void censusAndShells(const int* corners, std::size_t numTriangles, std::size_t n
     const TriangleSets sets{parent};
     for (std::uint32_t lo = 0; lo < numVertices; ++lo) {
         groups.clear();
-        for (std::uint32_t u = start[lo]; u < start[lo + 1]; ++u) {
-            const auto t = static_cast<std::uint32_t>(Uses::triangle(uses[u]));
-            const int k = Uses::edge(uses[u]);
-            const int from = corners[3 * std::size_t{t} + k];
-            const int to = corners[3 * std::size_t{t} + (k == 2 ? 0 : k + 1)];
-            const auto upper = static_cast<std::uint32_t>(std::max(from, to));
-            const std::uint32_t forward = from < to ? 1 : 0;
+        for (std::size_t u = start[lo]; u < start[lo + 1]; ++u) {
+            const std::uint32_t t = uses[u].triangle;
+            const std::uint32_t upper = uses[u].upperAndForward >> 1;
+            const std::uint32_t forward = uses[u].upperAndForward & 1;
             if (seenFor[upper] != lo) {
                 seenFor[upper] = lo;
                 slotOf[upper] = static_cast<std::uint32_t>(groups.size());
@@ -208,13 +207,7 @@ MeshStats measureMesh(const znGeom::CompactMesh& mesh) {
         return stats;
 
     std::vector<OddEdge> odd;
-    // Four uses per triangle index: 32 bits hold up to 2^30 triangles.
-    if (numTriangles < (std::size_t{1} << 30))
-        censusAndShells<std::uint32_t>(corners, numTriangles, numVertices, parent.get(), stats,
-                                       odd);
-    else
-        censusAndShells<std::uint64_t>(corners, numTriangles, numVertices, parent.get(), stats,
-                                       odd);
+    censusAndShells(corners, numTriangles, numVertices, parent.get(), stats, odd);
 
     // Flatten the sets in index order (each parent is already a root), then turn each root
     // into its shell's number, which its members copy: shells numbered by first triangle.

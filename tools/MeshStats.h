@@ -60,7 +60,7 @@ struct MeshStats {
 
 // Measures `mesh` in time linear in its size: the edge uses are grouped by a counting sort on
 // their lower vertex, the shells found by union-find over shared edges. Extra memory is about
-// 16 bytes per triangle and 12 per vertex.
+// 28 bytes per triangle and 25 per vertex.
 MeshStats measureMesh(const znGeom::CompactMesh& mesh);
 
 } // namespace stlio
