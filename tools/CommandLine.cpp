@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <cmath>
+#include <limits>
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -26,6 +27,7 @@ Examples:
   stlio --no-merge part.stl      keep every facet's own vertices (compaction only)
   stlio --tolerance 0.01 *.stl   merge vertices closer than 0.01
   stlio --json a.stl b.stl | jq '.files[].mesh.closed'
+  stlio - < part.stl             read the file from standard input
 )";
 
 // A tolerance is a finite number, zero or more.
@@ -38,6 +40,10 @@ const CLI::Validator kTolerance(
                 return fmt::format("'{}' is not a number", text);
             if (!std::isfinite(value) || value < 0)
                 return fmt::format("'{}' is not a finite number of 0 or more", text);
+            // The importer holds the tolerance as a float.
+            if (value > std::numeric_limits<float>::max())
+                return fmt::format("'{}' is beyond the float range (at most {:g})", text,
+                                   std::numeric_limits<float>::max());
         } catch (const std::exception&) {
             return fmt::format("'{}' is not a number", text);
         }
@@ -56,16 +62,18 @@ int parseCommandLine(int argc, char** argv, ToolOptions& options) {
 
     bool noMerge = false;
     bool keepDuplicates = false;
-    app.add_option("FILE", options.files, "STL files to import; without one, the bundled sample")
+    app.add_option("FILE", options.files,
+                   "STL files to import ('-' for standard input); without one, the bundled sample")
         ->type_name("");
     app.add_flag("--no-merge", noMerge,
                  "Compact the mesh only, merging no vertices (wantMergeVertices off)");
     app.add_flag("--keep-duplicates", keepDuplicates,
                  "Keep duplicate triangles (wantDeleteDuplicateTris off)");
-    app.add_option("--tolerance", options.tolerance,
-                   "Merge vertices closer than T (mergeVerticesTolerance; default 1e-05)")
-        ->type_name("T")
-        ->check(kTolerance);
+    CLI::Option* tolerance =
+        app.add_option("--tolerance", options.tolerance,
+                       "Merge vertices closer than T (mergeVerticesTolerance; default 1e-05)")
+            ->type_name("T")
+            ->check(kTolerance);
     app.add_flag("--tree", options.tree, "Print the whole model tree of each import");
     app.add_flag("--json", options.json,
                  "Print one JSON document for the run; log lines go into it");
@@ -77,6 +85,11 @@ int parseCommandLine(int argc, char** argv, ToolOptions& options) {
         if (e.get_exit_code() == 0)
             return app.exit(e); // --help or --version: printed on standard output
         fmt::print(stderr, "stlio: {}\nRun 'stlio --help' for the options.\n", e.what());
+        return kExitUsage;
+    }
+    if (noMerge && tolerance->count() > 0) {
+        fmt::print(stderr, "stlio: --tolerance with --no-merge: no vertices are merged, so no "
+                           "tolerance applies\nRun 'stlio --help' for the options.\n");
         return kExitUsage;
     }
     options.mergeVertices = !noMerge;

@@ -1,5 +1,6 @@
 #include "FileImport.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -9,11 +10,17 @@
 #include <znBase/Filename.h>
 #include <znBase/IString.h>
 
+#include <znGeom/MeshStats.h>
+
+#include "FileFacts.h"
 #include "FileProbe.h"
 #include "LogLines.h"
 #include "ProgressLine.h"
+#include "ReadWatcher.h"
+#include "TitleText.h"
 #include "ToolImport.h"
 #include "stlErrors.h"
+#include "stlFormat.h"
 
 namespace stlio {
 
@@ -69,17 +76,66 @@ std::string malformedReason(const FileReport& report) {
     return "malformed binary STL data (the facets could not be read)";
 }
 
+CleanupCounts cleanupCounts() {
+    const znGeom::MeshAlgorithmStats& done = znGeom::meshAlgorithmStats();
+    return {done.verticesMerged, done.degenerateRemoved, done.duplicatesRemoved,
+            done.unusedVerticesRemoved};
+}
+
+// Reads what the import does not keep: the title as written, and for a binary file the facets
+// with a zero normal (stored as read) and those with corners written equal.
+void readFileFacts(const std::string& path, FileReport& report) {
+    const std::string lead = leadingBytes(path, znTranslatorStl::stlFormat::headerSize);
+    report.title =
+        report.binary
+            ? binaryTitle(std::string_view(lead).substr(0, znTranslatorStl::stlFormat::titleSize))
+            : asciiTitle(lead);
+    if (report.binary) {
+        const BinaryFacetFacts facts = scanBinaryFacets(path, report.trianglesRead);
+        report.zeroNormalFacets = facts.zeroNormals;
+        report.facetsWrittenDegenerate = facts.equalCorners;
+    } else if (report.cleanup.degenerateRemoved > 0) {
+        report.facetsWrittenDegenerate = countAsciiEqualCorners(path);
+    }
+}
+
+// Warns when the merge tolerance, not the file, shaped the mesh: triangles collapsed that the
+// file wrote whole, or fewer vertices kept than half of what a closed surface of the facets
+// read has (about one for two facets).
+void warnAboutTolerance(const ImportSettings& settings, FileReport& report) {
+    if (!settings.merging || !report.mesh)
+        return;
+    const long long collapsed = report.cleanup.degenerateRemoved - report.facetsWrittenDegenerate;
+    const long long kept = report.mesh->vertices;
+    if (collapsed > 0)
+        report.warnings.push_back(fmt::format(
+            "the merge tolerance {:g} collapsed {} of {} triangles the file writes whole",
+            settings.tolerance, collapsed, report.trianglesRead));
+    if (kept < (report.mesh->triangles + std::max(collapsed, 0LL)) / 4)
+        report.warnings.push_back(fmt::format(
+            "the merge tolerance {:g} left {} vertices of {} read, fewer than half of what "
+            "{} facets of a closed surface need",
+            settings.tolerance, kept, report.verticesRead,
+            report.mesh->triangles + std::max(collapsed, 0LL)));
+}
+
 void runImport(const std::string& path, const FileProbe& probe, const ImportSettings& settings,
                FileReport& report) {
     std::unique_ptr<ProgressLine> progress;
-    if (settings.progressTerminal && probe.size >= settings.progressMinBytes)
+    std::unique_ptr<ReadWatcher> reading;
+    if (settings.progressTerminal && probe.size >= settings.progressMinBytes) {
         progress = std::make_unique<ProgressLine>(settings.progressTerminal);
+        reading = std::make_unique<ReadWatcher>(path, probe.size, *progress);
+    }
 
     ToolImport importer;
     // The group's tolerance goes into the importer before the import logs and uses it.
     importer.mergeVerticesTolerance();
     const znOS::Filename filename{znString::IString(path.c_str())};
+    znGeom::resetMeshAlgorithmStats(); // the clean-up runs on this thread
     const auto model = importer.importSTL(filename);
+    report.cleanup = cleanupCounts();
+    reading.reset();
     progress.reset();
 
     report.importError = importer.getError();
@@ -87,13 +143,15 @@ void runImport(const std::string& path, const FileProbe& probe, const ImportSett
         report.outcome = Outcome::NotOpened;
         report.errorMessage = importer.messageOf(report.importError);
         report.reason = openFailureReason(probe, report.importError);
+        if (probe.kind == FileProbe::Kind::Regular)
+            report.hint = rejectionHint(path, probe.size);
         return;
     }
     report.classified = true;
     report.binary = importer.readBinary();
-    report.header = importer.headerText();
     report.trianglesRead = importer.trianglesRead();
     report.verticesRead = importer.verticesRead();
+    readFileFacts(path, report);
     report.model = summarizeModel(*model);
     if (report.model->productShapes == 0 || report.model->meshes.empty()) {
         report.outcome = Outcome::Malformed;
@@ -101,11 +159,26 @@ void runImport(const std::string& path, const FileProbe& probe, const ImportSett
     }
     report.mesh = measureMesh(*report.model->meshes.front());
     report.outcome = Outcome::Complete;
+    warnAboutTolerance(settings, report);
+}
+
+// `text` with every occurrence of `from` replaced by `to`.
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+void renameInTree(TreeNode& node, const std::string& from, const std::string& to) {
+    replaceAll(node.name, from, to);
+    for (TreeNode& child : node.children)
+        renameInTree(child, from, to);
 }
 
 } // namespace
 
-FileReport importFile(const std::string& path, const ImportSettings& settings) {
+FileReport importFile(const std::string& path, const ImportSettings& settings,
+                      const std::string& shownAs) {
     FileReport report;
     report.path = path;
     const FileProbe probe = probeFile(path);
@@ -132,6 +205,13 @@ FileReport importFile(const std::string& path, const ImportSettings& settings) {
     report.log = log.take();
     if (report.outcome == Outcome::Malformed)
         report.reason = malformedReason(report);
+    if (!shownAs.empty()) {
+        report.path = shownAs;
+        for (std::string& line : report.log)
+            replaceAll(line, path, shownAs);
+        if (report.model)
+            renameInTree(report.model->root, path, shownAs);
+    }
     return report;
 }
 

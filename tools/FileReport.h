@@ -21,6 +21,14 @@ enum class Outcome {
 ExitStatus exitStatusOf(Outcome outcome) noexcept;
 const char* outcomeName(Outcome outcome) noexcept; // "complete", "malformed", ...
 
+// What the host's clean-up algorithms did to the mesh during one import.
+struct CleanupCounts {
+    long long verticesMerged = 0;        // joined to an earlier vertex
+    long long degenerateRemoved = 0;     // triangles that collapsed: two corners on one vertex
+    long long duplicatesRemoved = 0;     // triangles that repeated an earlier one
+    long long unusedVerticesRemoved = 0; // vertices no kept triangle uses
+};
+
 // Everything the tool learnt from importing one file.
 struct FileReport {
     std::string path;
@@ -30,15 +38,23 @@ struct FileReport {
     // Known once the file was classified.
     bool classified = false;
     bool binary = false;
-    std::string header;
+    std::string title; // printable: the binary title bytes or the name on the "solid" line
     long long trianglesRead = 0;
     long long verticesRead = 0;
+    // Binary facets whose stored normal is zero: the importer keeps their corners as read.
+    long long zeroNormalFacets = 0;
+    // Facets the file itself gives two equal corners; the rest of those the clean-up
+    // dropped as collapsed were collapsed by the merge tolerance.
+    long long facetsWrittenDegenerate = 0;
+    CleanupCounts cleanup;
+    std::vector<std::string> warnings; // about the clean-up, one sentence each
 
     // Failures: the importer's code (0 when it gave none), its message (may be empty) and what
     // went wrong in words ("no such file").
     int importError = 0;
     std::string errorMessage;
     std::string reason;
+    std::string hint; // what the file would have needed; empty when there is nothing to add
 
     std::optional<ModelSummary> model; // whenever the importer returned a model
     std::optional<MeshStats> mesh;     // of the model's mesh, after the clean-up

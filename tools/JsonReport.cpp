@@ -23,24 +23,61 @@ json treeToJson(const TreeNode& node) {
     return object;
 }
 
+json orientationToJson(const EdgeCensus& census) {
+    return {{"consistent", census.consistent()}, {"inconsistentEdges", census.inconsistentEdges}};
+}
+
+// A volume only where there is one: closed, consistently wound and finite.
+json volumeToJson(const EdgeCensus& census, double signedVolume, bool finite) {
+    return census.closed() && census.consistent() && finite ? json(std::fabs(signedVolume))
+                                                            : json(nullptr);
+}
+
+json shellsToJson(const MeshStats& mesh) {
+    json shells = json::array();
+    for (const ShellStats& shell : mesh.shells)
+        shells.push_back({
+            {"triangles", shell.triangles},
+            {"closed", shell.census.closed()},
+            {"orientation", orientationToJson(shell.census)},
+            {"volume", volumeToJson(shell.census, shell.signedVolume, mesh.finite())},
+        });
+    return shells;
+}
+
 json meshToJson(const MeshStats& mesh) {
+    const bool finite = mesh.finite();
+    const EdgeCensus& census = mesh.census;
     return {
         {"vertices", mesh.vertices},
         {"triangles", mesh.triangles},
         {"degenerateTriangles", mesh.degenerateTriangles},
-        {"boundingBox",
-         {{"min", {mesh.lower[0], mesh.lower[1], mesh.lower[2]}},
-          {"max", {mesh.upper[0], mesh.upper[1], mesh.upper[2]}}}},
-        {"area", mesh.area},
-        // A volume only where there is one: a closed mesh.
-        {"volume", mesh.closed() ? json(std::fabs(mesh.signedVolume)) : json(nullptr)},
-        {"signedVolume", mesh.signedVolume},
-        {"closed", mesh.closed()},
+        {"nonFiniteVertices", mesh.nonFiniteVertices},
+        // Nothing measured from coordinates that are not finite, no box around no triangle.
+        {"boundingBox", finite && mesh.triangles > mesh.degenerateTriangles
+                            ? json{{"min", {mesh.lower[0], mesh.lower[1], mesh.lower[2]}},
+                                   {"max", {mesh.upper[0], mesh.upper[1], mesh.upper[2]}}}
+                            : json(nullptr)},
+        {"area", finite ? json(mesh.area) : json(nullptr)},
+        {"volume", volumeToJson(census, mesh.signedVolume, finite)},
+        {"signedVolume", finite ? json(mesh.signedVolume) : json(nullptr)},
+        {"closed", census.closed()},
+        {"orientation", orientationToJson(census)},
         {"edges",
-         {{"total", mesh.edges},
-          {"usedByOne", mesh.openEdges},
-          {"usedByTwo", mesh.manifoldEdges},
-          {"usedByMore", mesh.overusedEdges}}},
+         {{"total", census.edges},
+          {"usedByOne", census.openEdges},
+          {"usedByTwo", census.manifoldEdges},
+          {"usedByMore", census.overusedEdges}}},
+        {"shells", shellsToJson(mesh)},
+    };
+}
+
+json cleanupToJson(const CleanupCounts& done) {
+    return {
+        {"verticesMerged", done.verticesMerged},
+        {"degenerateRemoved", done.degenerateRemoved},
+        {"duplicatesRemoved", done.duplicatesRemoved},
+        {"unusedVerticesRemoved", done.unusedVerticesRemoved},
     };
 }
 
@@ -55,19 +92,26 @@ json fileToJson(const FileReport& report, bool withTree) {
     };
     if (report.classified) {
         file["format"] = report.binary ? "binary" : "ascii";
-        file["header"] = report.header;
+        file["header"] = report.title;
         file["trianglesRead"] = report.trianglesRead;
         file["verticesRead"] = report.verticesRead;
+        if (report.binary)
+            file["zeroNormalFacets"] = report.zeroNormalFacets;
     }
     if (report.outcome != Outcome::Complete) {
         json error = {{"reason", report.reason}};
         error["code"] = report.importError;
         if (!report.errorMessage.empty())
             error["message"] = report.errorMessage;
+        if (!report.hint.empty())
+            error["hint"] = report.hint;
         file["error"] = std::move(error);
     }
-    if (report.mesh)
+    if (report.mesh) {
+        file["cleanup"] = cleanupToJson(report.cleanup);
         file["mesh"] = meshToJson(*report.mesh);
+        file["warnings"] = report.warnings;
+    }
     if (report.model) {
         const ModelSummary& model = *report.model;
         json summary = {{"productShapes", model.productShapes}, {"meshes", model.meshCount}};
@@ -80,6 +124,8 @@ json fileToJson(const FileReport& report, bool withTree) {
         if (withTree)
             summary["tree"] = treeToJson(model.root);
         file["model"] = std::move(summary);
+        if (withTree)
+            file["tree"] = treeToJson(model.root);
     }
     return file;
 }

@@ -64,33 +64,101 @@ std::string withUnit(const std::string& value, const std::string& unit, const ch
     return unit.empty() ? value : fmt::format("{} {}{}", value, unit, power);
 }
 
+// Why a mesh gets no volume, or the volume and which way its triangles face.
+std::string volumeText(const EdgeCensus& census, double signedVolume, bool finite,
+                       const std::string& unit) {
+    if (!finite)
+        return "none: coordinates that are not finite";
+    if (!census.closed())
+        return "none: the mesh is not closed";
+    if (!census.consistent())
+        return fmt::format("none: closed, but {} edges are run the same way by both their "
+                           "triangles (reversed facets)",
+                           census.inconsistentEdges);
+    return withUnit(number(std::fabs(signedVolume)), unit, "³") +
+           fmt::format(" (closed; triangles face {})", signedVolume >= 0 ? "outwards" : "inwards");
+}
+
+std::string windingText(const EdgeCensus& census) {
+    if (census.consistent())
+        return "consistent: every edge two triangles share is run once each way";
+    return fmt::format("inconsistent: {} of {} shared edges are run the same way by both "
+                       "their triangles",
+                       census.inconsistentEdges, census.manifoldEdges);
+}
+
+constexpr int kShellsListed = 10; // more would bury the rest of the report
+
+void printShells(std::FILE* out, const MeshStats& mesh, const std::string& unit) {
+    if (mesh.shells.size() <= 1) {
+        printFact(out, "shells", fmt::format("{}", mesh.shells.size()));
+        return;
+    }
+    printFact(out, "shells",
+              fmt::format("{}: separate parts, no edge shared between them", mesh.shells.size()));
+    for (std::size_t i = 0; i < mesh.shells.size() && i < kShellsListed; ++i) {
+        const ShellStats& shell = mesh.shells[i];
+        fmt::print(out, "    shell {}: {} triangles, volume {}\n", i + 1, shell.triangles,
+                   volumeText(shell.census, shell.signedVolume, mesh.finite(), unit));
+    }
+    if (mesh.shells.size() > kShellsListed)
+        fmt::print(out, "    ... and {} more\n", mesh.shells.size() - kShellsListed);
+}
+
+void printCleanup(std::FILE* out, const FileReport& report) {
+    const CleanupCounts& done = report.cleanup;
+    std::string collapsed = fmt::format("{} collapsed triangles dropped", done.degenerateRemoved);
+    if (done.degenerateRemoved > 0)
+        collapsed += fmt::format(" ({} written with equal corners)",
+                                 std::min(report.facetsWrittenDegenerate, done.degenerateRemoved));
+    printFact(out, "clean-up",
+              fmt::format("{} vertices merged, {}, {} duplicates removed, {} unused vertices "
+                          "dropped",
+                          done.verticesMerged, collapsed, done.duplicatesRemoved,
+                          done.unusedVerticesRemoved));
+}
+
 void printMesh(std::FILE* out, const MeshStats& mesh, const std::string& unit) {
     std::string counts = fmt::format("{} vertices, {} triangles", mesh.vertices, mesh.triangles);
     if (mesh.degenerateTriangles > 0)
         counts += fmt::format(" ({} degenerate)", mesh.degenerateTriangles);
     printFact(out, "after clean-up", counts);
 
-    const auto& lo = mesh.lower;
-    const auto& hi = mesh.upper;
-    const std::string box =
-        fmt::format("x {} .. {}, y {} .. {}, z {} .. {}", number(lo[0]), number(hi[0]),
-                    number(lo[1]), number(hi[1]), number(lo[2]), number(hi[2]));
-    const std::string size = fmt::format(" (size {} x {} x {})", number(hi[0] - lo[0]),
-                                         number(hi[1] - lo[1]), number(hi[2] - lo[2]));
-    printFact(out, "bounding box", withUnit(box, unit) + size);
-    printFact(out, "surface area", withUnit(number(mesh.area), unit, "²"));
-    if (mesh.closed()) {
-        const char* facing = mesh.signedVolume >= 0 ? "outwards" : "inwards";
-        printFact(out, "volume",
-                  withUnit(number(std::fabs(mesh.signedVolume)), unit, "³") +
-                      fmt::format(" (closed; triangles face {})", facing));
+    if (!mesh.finite()) {
+        printFact(out, "non-finite",
+                  fmt::format("{} vertices with a NaN or infinite coordinate: no bounding box, "
+                              "area or volume",
+                              mesh.nonFiniteVertices));
+    } else if (mesh.triangles == mesh.degenerateTriangles) {
+        printFact(out, "bounding box", "none: no triangle is left");
     } else {
-        printFact(out, "volume", "none: the mesh is not closed");
+        const auto& lo = mesh.lower;
+        const auto& hi = mesh.upper;
+        const std::string box =
+            fmt::format("x {} .. {}, y {} .. {}, z {} .. {}", number(lo[0]), number(hi[0]),
+                        number(lo[1]), number(hi[1]), number(lo[2]), number(hi[2]));
+        const std::string size = fmt::format(" (size {} x {} x {})", number(hi[0] - lo[0]),
+                                             number(hi[1] - lo[1]), number(hi[2] - lo[2]));
+        printFact(out, "bounding box", withUnit(box, unit) + size);
+        printFact(out, "surface area", withUnit(number(mesh.area), unit, "²"));
     }
+    printFact(out, "volume", volumeText(mesh.census, mesh.signedVolume, mesh.finite(), unit));
+    printShells(out, mesh, unit);
+    const EdgeCensus& census = mesh.census;
     printFact(out, "edges",
               fmt::format("{}: {} used by one triangle, {} by two, {} by more than two; {}",
-                          mesh.edges, mesh.openEdges, mesh.manifoldEdges, mesh.overusedEdges,
-                          mesh.closed() ? "closed" : "not closed"));
+                          census.edges, census.openEdges, census.manifoldEdges,
+                          census.overusedEdges, census.closed() ? "closed" : "not closed"));
+    printFact(out, "winding", windingText(census));
+}
+
+// Said once per binary file: the importer's convention, so that "inwards" is not read as a
+// fault of the file.
+void printBinaryConvention(std::FILE* out, const FileReport& report) {
+    printFact(out, "binary facets",
+              fmt::format("stored clockwise about the normals in the file, so a well-made closed "
+                          "part faces inwards; {} facets with a zero normal kept as read",
+                          report.zeroNormalFacets));
 }
 
 std::string outcomeInWords(const FileReport& report) {
@@ -112,30 +180,23 @@ std::string outcomeInWords(const FileReport& report) {
 
 } // namespace
 
-std::string printableHeader(const std::string& header) {
-    std::string line;
-    for (const char c : header) {
-        if (c == '\n' || c == '\r')
-            break;
-        const auto byte = static_cast<unsigned char>(c);
-        line.push_back(byte < 0x20 || byte == 0x7f ? '?' : c);
-    }
-    return line;
-}
-
 void printTextReport(std::FILE* out, const FileReport& report, const TextStyle& style) {
     fmt::print(out, "{}\n", report.path);
     if (style.log)
         for (const std::string& line : report.log)
             fmt::print(out, "  log: {}\n", line);
     if (report.classified) {
-        printFact(out, "format",
-                  fmt::format("{} STL, header \"{}\"", report.binary ? "binary" : "ASCII",
-                              printableHeader(report.header)));
+        printFact(
+            out, "format",
+            fmt::format("{} STL, title \"{}\"", report.binary ? "binary" : "ASCII", report.title));
         printFact(out, "triangles read", fmt::format("{}", report.trianglesRead));
+        if (report.binary)
+            printBinaryConvention(out, report);
     }
-    if (report.mesh)
+    if (report.mesh) {
+        printCleanup(out, report);
         printMesh(out, *report.mesh, report.model ? report.model->lengthUnit : std::string());
+    }
     printFact(out, "outcome", outcomeInWords(report));
     if (style.tree && report.model) {
         fmt::print(out, "  model tree\n");
@@ -155,7 +216,14 @@ void printFailureLine(std::FILE* out, const FileReport& report) {
         else
             line += fmt::format(" (error {}: {})", report.importError, report.errorMessage);
     }
+    if (!report.hint.empty())
+        line += fmt::format("; {}", report.hint);
     fmt::print(out, "{}\n", line);
+}
+
+void printWarningLines(std::FILE* out, const FileReport& report) {
+    for (const std::string& warning : report.warnings)
+        fmt::print(out, "stlio: {}: warning: {}\n", report.path, warning);
 }
 
 } // namespace stlio

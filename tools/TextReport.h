@@ -15,10 +15,11 @@ struct TextStyle {
 void printTextReport(std::FILE* out, const FileReport& report, const TextStyle& style);
 
 // The one line that says what went wrong with a file that gave no complete model, as
-// "stlio: FILE: WHAT (error N: MESSAGE)"; nothing for a complete one.
+// "stlio: FILE: WHAT (error N: MESSAGE); HINT"; nothing for a complete one.
 void printFailureLine(std::FILE* out, const FileReport& report);
 
-// A header text as one printable line: up to its first line break, control bytes as '?'.
-std::string printableHeader(const std::string& header);
+// One line "stlio: FILE: warning: WHAT" for each warning about the clean-up; like the failure
+// line, it goes to standard error in text and JSON runs alike.
+void printWarningLines(std::FILE* out, const FileReport& report);
 
 } // namespace stlio

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include <fmt/format.h>
@@ -18,6 +19,7 @@
 #include "JsonReport.h"
 #include "ProgressLine.h"
 #include "SampleFile.h"
+#include "StdinCopy.h"
 #include "TextReport.h"
 
 namespace {
@@ -53,12 +55,26 @@ int main(int argc, char** argv) {
     // A progress line only where a person watches it: never in JSON, never into a pipe.
     if (!options.json && stlio::isTerminal(stderr))
         settings.progressTerminal = stderr;
+    settings.merging = options.mergeVertices;
+    settings.tolerance = options.tolerance;
+
+    // "-" is standard input, read once into a file the importer can measure and rewind.
+    std::unique_ptr<stlio::StdinCopy> stdinCopy;
+    if (std::find(options.files.begin(), options.files.end(), "-") != options.files.end()) {
+        stdinCopy = std::make_unique<stlio::StdinCopy>();
+        if (stdinCopy->path().empty()) {
+            fmt::print(stderr, "stlio: <stdin>: {}\n", stdinCopy->failure());
+            return stlio::kExitNotOpened;
+        }
+    }
 
     int status = stlio::kExitComplete;
     std::vector<nlohmann::ordered_json> files;
     bool first = true;
     for (const std::string& path : options.files) {
-        const stlio::FileReport report = stlio::importFile(path, settings);
+        const stlio::FileReport report =
+            path == "-" ? stlio::importFile(stdinCopy->path(), settings, "<stdin>")
+                        : stlio::importFile(path, settings);
         status = std::max(status, static_cast<int>(stlio::exitStatusOf(report.outcome)));
         if (options.json) {
             files.push_back(stlio::fileToJson(report, options.tree));
@@ -69,6 +85,7 @@ int main(int argc, char** argv) {
             // The report and the failure line may go to one terminal: keep them in order.
             std::fflush(stdout);
         }
+        stlio::printWarningLines(stderr, report);
         stlio::printFailureLine(stderr, report);
         first = false;
     }

@@ -54,7 +54,34 @@ const BadInput kBadInputs[] = {
     {"notStl", [](const stltest::TempDir& d) { return d.write("text.stl", std::string(200, 'x')); },
      1,
      "not an STL file: its size does not fit binary STL and its first 84 bytes hold no "
-     "\"solid\" (error 4)"},
+     "\"solid\" (error 4); as binary STL its facet count 2021161080 needs 101058054084 bytes, "
+     "and it has 200 (room for 2 whole facets)"},
+    // Two of three facets: the size the count needs, and how many whole facets there are.
+    {"binaryCutShort",
+     [](const stltest::TempDir& d) {
+         std::string bytes =
+             stltest::binaryStl({stltest::unitFacet(), stltest::unitFacet(), stltest::unitFacet()});
+         return d.write("cut.stl", bytes.substr(0, 84 + 2 * 50 + 7));
+     },
+     1,
+     "not an STL file: its size does not fit binary STL and its first 84 bytes hold no "
+     "\"solid\" (error 4); as binary STL its facet count 3 needs 234 bytes, and it has 191 "
+     "(room for 2 whole facets)"},
+    {"binaryCountTooSmall",
+     [](const stltest::TempDir& d) {
+         return d.write("count.stl",
+                        stltest::binaryStl({stltest::unitFacet(), stltest::unitFacet()}, "t", 1));
+     },
+     1,
+     "not an STL file: its size does not fit binary STL and its first 84 bytes hold no "
+     "\"solid\" (error 4); as binary STL its facet count 1 needs 134 bytes, and it has 184"},
+    {"emptyAsciiSolid",
+     [](const stltest::TempDir& d) {
+         return d.write("empty-solid.stl", "solid empty\nendsolid empty\n");
+     },
+     1,
+     "too short: 27 bytes, where STL needs at least 84 (error 1: Initialization error.); an "
+     "empty solid is shorter than the 84 bytes the importer needs"},
     {"namedPipe",
      [](const stltest::TempDir& d) {
          ::mkfifo(d.path("pipe.stl").c_str(), 0600);
@@ -101,6 +128,13 @@ TEST_P(BadInputTest, JsonCarriesTheFailure) {
     EXPECT_EQ(file["exitStatus"], c.status);
     EXPECT_EQ(file["outcome"], c.status == 1 ? "not opened" : "malformed");
     EXPECT_THAT(std::string(c.what), StartsWith(file["error"]["reason"].get<std::string>()));
+    // A hint follows the importer's code and message on the line, and stands apart in JSON.
+    const std::string what = c.what;
+    const std::size_t hint = what.find("; ");
+    if (hint == std::string::npos)
+        EXPECT_FALSE(file["error"].contains("hint"));
+    else
+        EXPECT_EQ(file["error"]["hint"], what.substr(hint + 2));
     EXPECT_FALSE(file.contains("mesh"));
 }
 
@@ -160,6 +194,10 @@ const UsageCase kUsageCases[] = {
     {"toleranceNaN", {"--tolerance", "nan"}, "not a finite number of 0 or more"},
     {"toleranceTrailingText", {"--tolerance", "0.1mm"}, "'0.1mm' is not a number"},
     {"toleranceMissing", {"--tolerance"}, "--tolerance"},
+    {"toleranceBeyondFloat", {"--tolerance", "1e39"}, "'1e39' is beyond the float range"},
+    {"toleranceWithoutMerge",
+     {"--no-merge", "--tolerance", "0.1", "part.stl"},
+     "--tolerance with --no-merge: no vertices are merged"},
 };
 
 void PrintTo(const UsageCase& c, std::ostream* out) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include <nlohmann/json.hpp>
 
@@ -217,7 +218,8 @@ INSTANTIATE_TEST_SUITE_P(Flags, OptionTest, ::testing::ValuesIn(kOptionCases),
 TEST_F(JsonRun, TreeGoesIntoTheDocument) {
     const std::string file = scratch.write("cube.stl", stltest::asciiStl(cube(), "cube"));
     const json doc = run({"--tree", file});
-    const json& tree = doc["files"][0]["model"]["tree"];
+    const json& tree = doc["files"][0]["tree"];
+    EXPECT_EQ(doc["files"][0]["model"]["tree"], tree);
     EXPECT_EQ(tree["class"], "model");
     // Down the product's branch to the mesh: shape, set, mesh item, detail, data, wrapper.
     const json* node = &tree;
@@ -246,7 +248,48 @@ TEST_F(JsonRun, NameThatIsNotUtf8StillGivesValidJson) {
 
 TEST_F(JsonRun, WithoutTreeTheDocumentHasNone) {
     const std::string file = scratch.write("cube.stl", stltest::asciiStl(cube()));
-    EXPECT_FALSE(run({file})["files"][0]["model"].contains("tree"));
+    const json report = run({file})["files"][0];
+    EXPECT_FALSE(report.contains("tree"));
+    EXPECT_FALSE(report["model"].contains("tree"));
+}
+
+// "-" is standard input, from a file or a pipe, copied to a temporary file that is gone
+// afterwards; the report names it <stdin>.
+TEST_F(JsonRun, DashReadsStandardInput) {
+    const std::string bytes = stltest::binaryStl(cube());
+    const std::string input = scratch.write("in.stl", bytes);
+    const std::string tmp = scratch.path("tmp");
+    std::filesystem::create_directory(tmp);
+    const stltool::ScopedEnv tmpdir("TMPDIR", tmp);
+
+    const auto fromFile = runTool({"--json", "-"}, scratch, input);
+    EXPECT_EQ(fromFile.status, 0) << fromFile.err;
+    const json file = json::parse(fromFile.out)["files"][0];
+    EXPECT_EQ(file["path"], "<stdin>");
+    EXPECT_EQ(file["log"].back(), "Importing binary STL file <stdin>");
+    EXPECT_EQ(file["mesh"]["triangles"], 12);
+    EXPECT_EQ(fromFile.out.find(tmp), std::string::npos) << "the copy's path shows";
+
+    const auto piped = stltool::runToolPiped({"-q", "-"}, scratch, bytes);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(stltool::linesOf(piped.out).front(), "<stdin>");
+    EXPECT_THAT(piped.out, ::testing::HasSubstr("after clean-up  8 vertices, 12 triangles"));
+
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "the copy was left behind";
+}
+
+// A tolerance that shapes the mesh is said on standard error, and in the document.
+TEST_F(JsonRun, ToleranceThatCollapsesGetsAWarning) {
+    const std::string file = scratch.write("cube.stl", stltest::asciiStl(cube()));
+    const auto result = runTool({"--json", "--tolerance", "1e6", file}, scratch);
+    EXPECT_EQ(result.status, 0);
+    const auto warnings =
+        nlohmann::json::parse(result.out)["files"][0]["warnings"].get<std::vector<std::string>>();
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0], "the merge tolerance 1e+06 collapsed 12 of 12 triangles the file "
+                           "writes whole");
+    EXPECT_EQ(result.err, "stlio: " + file + ": warning: " + warnings[0] + "\nstlio: " + file +
+                              ": warning: " + warnings[1] + "\n");
 }
 
 } // namespace

@@ -44,6 +44,10 @@ TEST_F(ProgressTest, LargeFileOnTerminalShowsOneRewrittenLine) {
     // Rewritten in place with a carriage return, a figure in percent, and wiped at the end.
     EXPECT_THAT(run.out, HasSubstr("\r\033[K  "));
     EXPECT_THAT(run.out, HasSubstr("100%"));
+    // From the first byte: the reading shows before any clean-up step reports.
+    const std::size_t reading = run.out.find("\r\033[K  reading   0%");
+    ASSERT_NE(reading, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("\r\033[K  "), reading);
     EXPECT_THAT(run.out, HasSubstr("\r\033[K" + file));
     EXPECT_THAT(run.out, HasSubstr("after clean-up  170002 vertices, 170000 triangles"));
 }

@@ -1,5 +1,7 @@
 // stlio on the bundled sample bracket, in text form: what a user sees first.
 
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -31,8 +33,10 @@ TEST_F(SampleTest, WithoutFileImportsTheBundledSample) {
     ASSERT_FALSE(lines.empty());
     EXPECT_THAT(lines.front(), EndsWith("examples/bracket.stl"));
     EXPECT_THAT(lines, Contains("  log: Importing ASCII STL file " + lines.front()));
-    EXPECT_THAT(lines, Contains("  format          ASCII STL, header \"solid bracket\""));
+    EXPECT_THAT(lines, Contains("  format          ASCII STL, title \"bracket\""));
     EXPECT_THAT(lines, Contains("  triangles read  572"));
+    EXPECT_THAT(lines, Contains("  clean-up        1436 vertices merged, 0 collapsed triangles "
+                                "dropped, 0 duplicates removed, 0 unused vertices dropped"));
     EXPECT_THAT(lines, Contains("  after clean-up  280 vertices, 572 triangles"));
     EXPECT_THAT(lines, Contains("  bounding box    x 0 .. 60, y 0 .. 40, z 0 .. 50 mm "
                                 "(size 60 x 40 x 50)"));
@@ -40,6 +44,9 @@ TEST_F(SampleTest, WithoutFileImportsTheBundledSample) {
                                       HasSubstr("closed; triangles face outwards"))));
     EXPECT_THAT(lines, Contains("  edges           858: 0 used by one triangle, 858 by two, 0 by "
                                 "more than two; closed"));
+    EXPECT_THAT(lines, Contains("  shells          1"));
+    EXPECT_THAT(lines, Contains("  winding         consistent: every edge two triangles share is "
+                                "run once each way"));
     EXPECT_THAT(lines, Contains("  outcome         complete model: product \"stlProduct\" with "
                                 "shape \"bracket\""));
 }
@@ -49,11 +56,13 @@ TEST_F(SampleTest, BinaryTwinGivesTheSameMesh) {
     const auto run = runTool({"-q", kSampleBinary}, scratch);
     EXPECT_EQ(run.status, 0);
     const auto binary = stltool::linesOf(run.out);
-    EXPECT_THAT(binary, Contains(StartsWith("  format          binary STL, header \"L-shaped")));
+    EXPECT_THAT(binary, Contains("  format          binary STL, title \"L-shaped mounting bracket, "
+                                 "60 x 40 x 50 mm, four "
+                                 "6.6 mm holes\""));
     // The same part, facet for facet: every measure agrees except the facing, which the binary
     // reader turns (it stores facets clockwise about their normals).
-    for (const char* fact :
-         {"  triangles read", "  after clean-up", "  bounding box", "  surface area", "  edges"}) {
+    for (const char* fact : {"  triangles read", "  clean-up", "  after clean-up", "  bounding box",
+                             "  surface area", "  shells", "  edges", "  winding"}) {
         auto in = [&](const std::vector<std::string>& lines) {
             for (const auto& line : lines)
                 if (line.starts_with(fact))
@@ -63,6 +72,12 @@ TEST_F(SampleTest, BinaryTwinGivesTheSameMesh) {
         EXPECT_EQ(in(binary), in(ascii)) << fact;
     }
     EXPECT_THAT(binary, Contains(HasSubstr("closed; triangles face inwards")));
+    // Said once, for the binary file only.
+    const std::string convention = "  binary facets   stored clockwise about the normals in the "
+                                   "file, so a well-made closed part faces inwards; 0 facets with "
+                                   "a zero normal kept as read";
+    EXPECT_EQ(std::count(binary.begin(), binary.end(), convention), 1);
+    EXPECT_THAT(ascii, Not(Contains(HasSubstr("binary facets"))));
 }
 
 TEST_F(SampleTest, QuietLeavesOutTheLogLines) {

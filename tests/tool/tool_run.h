@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,12 +49,14 @@ inline std::vector<char*> argvOf(std::vector<std::string>& args) {
 }
 
 // stlio with `args`; its output goes through files in `scratch`, so the pipes can never fill.
-inline ToolResult runTool(std::vector<std::string> args, const stltest::TempDir& scratch) {
+// Standard input is `input` (a file), /dev/null by default.
+inline ToolResult runTool(std::vector<std::string> args, const stltest::TempDir& scratch,
+                          const std::string& input = "/dev/null") {
     args.insert(args.begin(), STLIO_TOOL);
     const std::string outPath = scratch.path(".stdout"), errPath = scratch.path(".stderr");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -70,6 +74,67 @@ inline ToolResult runTool(std::vector<std::string> args, const stltest::TempDir&
     result.err = readWhole(errPath);
     return result;
 }
+
+// stlio with `args`, `input` written into its standard input through a pipe.
+inline ToolResult runToolPiped(std::vector<std::string> args, const stltest::TempDir& scratch,
+                               const std::string& input) {
+    args.insert(args.begin(), STLIO_TOOL);
+    const std::string outPath = scratch.path(".stdout"), errPath = scratch.path(".stderr");
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    std::vector<char*> argv = argvOf(args);
+    pid_t pid = 0;
+    ToolResult result;
+    const bool spawned =
+        posix_spawn(&pid, STLIO_TOOL, &actions, nullptr, argv.data(), environ) == 0;
+    ::close(pipeFds[0]);
+    for (std::size_t at = 0; spawned && at < input.size();) {
+        const ssize_t n = ::write(pipeFds[1], input.data() + at, input.size() - at);
+        if (n <= 0)
+            break;
+        at += static_cast<std::size_t>(n);
+    }
+    ::close(pipeFds[1]);
+    if (spawned) {
+        int waitStatus = 0;
+        ::waitpid(pid, &waitStatus, 0);
+        result.status = exitStatusOf(waitStatus);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    result.out = readWhole(outPath);
+    result.err = readWhole(errPath);
+    return result;
+}
+
+// Sets an environment variable, which spawned programs inherit, for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name(name) {
+        if (const char* old = std::getenv(name))
+            saved = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (saved)
+            ::setenv(name, saved->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name;
+    std::optional<std::string> saved;
+};
 
 // stlio with `args` on a pseudo-terminal, as in an interactive shell: what the terminal shows
 // (standard output and error together) and the exit status.

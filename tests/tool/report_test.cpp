@@ -1,0 +1,249 @@
+// What stlio tells about a mesh: winding, shells, the clean-up's counts, titles and
+// coordinates that are not finite, on small files that show each fault.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "stl_bytes.h"
+#include "tool_run.h"
+
+namespace {
+
+using nlohmann::json;
+using stltest::Facet;
+using stltool::runTool;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::vector<Facet> movedCube(float dx) {
+    std::vector<Facet> facets = stltest::cubeFacets();
+    for (Facet& f : facets)
+        for (stltest::Vec3* v : {&f.v1, &f.v2, &f.v3})
+            v->x += dx;
+    return facets;
+}
+
+std::vector<Facet> cube() {
+    return movedCube(0);
+}
+
+// One facet wound the other way, its normal turned with it (the binary reader orders corners
+// by the normal): still closed, no longer consistent.
+std::vector<Facet> cubeWithReversedFacet() {
+    std::vector<Facet> facets = cube();
+    std::swap(facets[5].v2, facets[5].v3);
+    stltest::Vec3& n = facets[5].normal;
+    n = {-n.x, -n.y, -n.z};
+    return facets;
+}
+
+// Two unit cubes apart: two shells in one file.
+std::vector<Facet> twoCubes() {
+    std::vector<Facet> facets = cube();
+    for (const Facet& f : movedCube(3))
+        facets.push_back(f);
+    return facets;
+}
+
+// One facet repeated and one written with two equal corners.
+std::vector<Facet> cubeWithDuplicateAndCollapsed() {
+    std::vector<Facet> facets = cube();
+    facets.push_back(facets[2]);
+    facets.push_back({{0, 0, 1}, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}});
+    return facets;
+}
+
+std::vector<Facet> cubeWithNaNCorner() {
+    std::vector<Facet> facets = cube();
+    facets[0].v1.x = std::numeric_limits<float>::quiet_NaN();
+    return facets;
+}
+
+class ReportTest : public ::testing::Test {
+protected:
+    // The one file object of `stlio --json ARGS FILE`.
+    json fileReport(const std::string& file, std::vector<std::string> args = {}) {
+        args.insert(args.begin(), "--json");
+        args.push_back(file);
+        const auto run = runTool(args, scratch);
+        EXPECT_EQ(run.status, 0) << run.err;
+        const json doc = json::parse(run.out, nullptr, false);
+        EXPECT_FALSE(doc.is_discarded()) << run.out;
+        return doc.is_discarded() ? json() : doc["files"][0];
+    }
+
+    stltest::TempDir scratch;
+};
+
+// The mesh members a script reads to trust a volume.
+struct WindingCase {
+    const char* name;
+    std::vector<Facet> (*facets)();
+    bool binary;
+    int inconsistentEdges;
+    int shells;
+    double volume; // 0 for none
+};
+
+const WindingCase kWindingCases[] = {
+    {"cube", cube, false, 0, 1, 1.0},
+    {"reversedFacet", cubeWithReversedFacet, false, 3, 1, 0.0},
+    {"reversedFacetBinary", cubeWithReversedFacet, true, 3, 1, 0.0},
+    {"twoBodies", twoCubes, false, 0, 2, 2.0},
+};
+
+void PrintTo(const WindingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class WindingTest : public ReportTest, public ::testing::WithParamInterface<WindingCase> {};
+
+TEST_P(WindingTest, VolumeOnlyForClosedConsistentShells) {
+    const WindingCase& c = GetParam();
+    const std::string file = scratch.write("part.stl", c.binary ? stltest::binaryStl(c.facets())
+                                                                : stltest::asciiStl(c.facets()));
+    const json mesh = fileReport(file)["mesh"];
+    EXPECT_EQ(mesh["closed"], true);
+    EXPECT_EQ(mesh["orientation"], json({{"consistent", c.inconsistentEdges == 0},
+                                         {"inconsistentEdges", c.inconsistentEdges}}));
+    ASSERT_EQ(mesh["shells"].size(), static_cast<std::size_t>(c.shells));
+    if (c.volume == 0.0)
+        EXPECT_TRUE(mesh["volume"].is_null());
+    else
+        EXPECT_NEAR(mesh["volume"].get<double>(), c.volume, 1e-6);
+    for (const json& shell : mesh["shells"]) {
+        EXPECT_EQ(shell["triangles"], 12);
+        EXPECT_EQ(shell["closed"], true);
+        EXPECT_EQ(shell["orientation"]["inconsistentEdges"], c.inconsistentEdges);
+        EXPECT_EQ(shell["volume"].is_null(), c.volume == 0.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, WindingTest, ::testing::ValuesIn(kWindingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The importer keeps a zero-normal facet as read but turns the others: the winding breaks, and
+// the text says why, once, with the count.
+TEST_F(ReportTest, BinaryZeroNormalBreaksTheWindingAndIsCounted) {
+    std::vector<Facet> facets = cube();
+    facets[7].normal = {0, 0, 0};
+    const std::string file = scratch.write("cube.stl", stltest::binaryStl(facets, "cube"));
+
+    const json report = fileReport(file);
+    EXPECT_EQ(report["zeroNormalFacets"], 1);
+    EXPECT_EQ(report["mesh"]["orientation"]["inconsistentEdges"], 3);
+    EXPECT_TRUE(report["mesh"]["volume"].is_null());
+
+    const auto lines = stltool::linesOf(runTool({"-q", file}, scratch).out);
+    EXPECT_THAT(lines, Contains("  binary facets   stored clockwise about the normals in the "
+                                "file, so a well-made closed part faces inwards; 1 facets with a "
+                                "zero normal kept as read"));
+    EXPECT_THAT(lines, Contains("  volume          none: closed, but 3 edges are run the same "
+                                "way by both their triangles (reversed facets)"));
+    EXPECT_THAT(lines, Contains("  winding         inconsistent: 3 of 18 shared edges are run "
+                                "the same way by both their triangles"));
+}
+
+// Each shell is judged on its own: a sound cube beside one with a side missing.
+TEST_F(ReportTest, ShellsAreJudgedApart) {
+    std::vector<Facet> facets = cube();
+    std::vector<Facet> open = movedCube(3);
+    open.pop_back();
+    facets.insert(facets.end(), open.begin(), open.end());
+    const json mesh = fileReport(scratch.write("part.stl", stltest::asciiStl(facets)))["mesh"];
+    EXPECT_EQ(mesh["closed"], false);
+    EXPECT_TRUE(mesh["volume"].is_null());
+    ASSERT_EQ(mesh["shells"].size(), 2u);
+    EXPECT_NEAR(mesh["shells"][0]["volume"].get<double>(), 1.0, 1e-6);
+    EXPECT_EQ(mesh["shells"][1]["triangles"], 11);
+    EXPECT_EQ(mesh["shells"][1]["closed"], false);
+    EXPECT_TRUE(mesh["shells"][1]["volume"].is_null());
+    EXPECT_EQ(mesh["edges"]["usedByOne"], 3);
+}
+
+TEST_F(ReportTest, TwoBodiesAreListedAsShells) {
+    const std::string file = scratch.write("two.stl", stltest::asciiStl(twoCubes()));
+    const auto lines = stltool::linesOf(runTool({"-q", file}, scratch).out);
+    EXPECT_THAT(lines,
+                Contains("  shells          2: separate parts, no edge shared between them"));
+    EXPECT_THAT(lines, Contains("    shell 2: 12 triangles, volume 1 mm³ (closed; triangles "
+                                "face outwards)"));
+}
+
+TEST_F(ReportTest, CleanUpCountsWhatItRemoved) {
+    const std::string file =
+        scratch.write("part.stl", stltest::asciiStl(cubeWithDuplicateAndCollapsed()));
+    const json report = fileReport(file);
+    // 42 corners read, 8 kept: the collapsed facet's repeated corner and 33 more merged.
+    EXPECT_EQ(report["cleanup"], json({{"verticesMerged", 34},
+                                       {"degenerateRemoved", 1},
+                                       {"duplicatesRemoved", 1},
+                                       {"unusedVerticesRemoved", 0}}));
+    EXPECT_EQ(report["mesh"]["triangles"], 12);
+    // The collapsed facet was written so: the tolerance is not to blame.
+    EXPECT_EQ(report["warnings"], json::array());
+
+    const auto run = runTool({"-q", "--keep-duplicates", "--no-merge", file}, scratch);
+    EXPECT_THAT(run.out, HasSubstr("  clean-up        0 vertices merged, 0 collapsed triangles "
+                                   "dropped, 0 duplicates removed, 0 unused vertices dropped\n"));
+}
+
+TEST_F(ReportTest, NonFiniteCornerClaimsNoMeasure) {
+    const std::string file = scratch.write("corner.stl", stltest::binaryStl(cubeWithNaNCorner()));
+    const json mesh = fileReport(file)["mesh"];
+    EXPECT_EQ(mesh["nonFiniteVertices"], 1);
+    for (const char* measure : {"area", "volume", "signedVolume", "boundingBox"})
+        EXPECT_TRUE(mesh[measure].is_null()) << measure;
+
+    const std::string text = runTool({"-q", file}, scratch).out;
+    EXPECT_THAT(text, HasSubstr("  non-finite      1 vertices with a NaN or infinite coordinate: "
+                                "no bounding box, area or volume\n"));
+    EXPECT_THAT(text, HasSubstr("  volume          none: coordinates that are not finite\n"));
+    EXPECT_THAT(text, Not(HasSubstr("nan")));
+}
+
+// The title as text and JSON show it: the 80 binary title bytes only, or the solid's name.
+struct TitleCase {
+    const char* name;
+    std::string bytes;
+    const char* title;
+};
+
+std::string binaryTitled(const std::string& title80) {
+    return stltest::binaryStl(stltest::cubeFacets(), title80);
+}
+
+const TitleCase kTitleCases[] = {
+    {"asciiName", stltest::asciiStl(stltest::cubeFacets(), "my part"), "my part"},
+    {"binaryPaddedWithZeros", binaryTitled("bracket rev 2"), "bracket rev 2"},
+    {"binaryTrailingSpaces", binaryTitled("bracket" + std::string(73, ' ')), "bracket"},
+    // All 80 bytes used: the facet count that follows is not part of the title.
+    {"binaryFull", binaryTitled(std::string(80, 'T')), nullptr},
+    {"binaryControlAndBrokenUtf8", binaryTitled("a\x01\xff\xc3\xa9\tb"),
+     "a\\x01\\xff\xc3\xa9\\x09b"},
+};
+
+void PrintTo(const TitleCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TitleTest : public ReportTest, public ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(TitleTest, TextAndJsonAgree) {
+    const TitleCase& c = GetParam();
+    const std::string title = c.title ? c.title : std::string(80, 'T');
+    const std::string file = scratch.write("part.stl", c.bytes);
+    EXPECT_EQ(fileReport(file)["header"], title);
+    EXPECT_THAT(runTool({"-q", file}, scratch).out, HasSubstr(" STL, title \"" + title + "\"\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, TitleTest, ::testing::ValuesIn(kTitleCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,139 @@
+#include "FileFacts.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "stlFormat.h"
+
+namespace stlio {
+
+namespace {
+
+// The binary layout, in the signed arithmetic of file sizes.
+constexpr long long kTitleBytes = znTranslatorStl::stlFormat::titleSize;
+constexpr long long kLeadBytes = znTranslatorStl::stlFormat::headerSize;
+constexpr long long kRecordBytes = znTranslatorStl::stlFormat::facetSize;
+
+struct FileCloser {
+    void operator()(std::FILE* f) const noexcept { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+float floatAt(const unsigned char* bytes) noexcept {
+    const std::uint32_t bits = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
+                               std::uint32_t{bytes[2]} << 16 | std::uint32_t{bytes[3]} << 24;
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+bool sameCorner(const float* a, const float* b) noexcept {
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
+bool twoCornersEqual(const float corners[9]) noexcept {
+    return sameCorner(corners, corners + 3) || sameCorner(corners + 3, corners + 6) ||
+           sameCorner(corners + 6, corners);
+}
+
+} // namespace
+
+BinaryFacetFacts scanBinaryFacets(const std::string& path, long long facets) {
+    BinaryFacetFacts facts;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return facts;
+    struct stat info {};
+    const long long size = ::fstat(fd, &info) == 0 ? static_cast<long long>(info.st_size) : 0;
+    facets = std::min(facets, (size - kLeadBytes) / kRecordBytes);
+    // Mapped, not read: the pages are the ones the import just read, and no copy is made.
+    void* mapped =
+        facets > 0 ? ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0)
+                   : MAP_FAILED;
+    ::close(fd);
+    if (mapped == MAP_FAILED)
+        return facts;
+    ::madvise(mapped, static_cast<std::size_t>(size), MADV_SEQUENTIAL | MADV_WILLNEED);
+    const auto* record = static_cast<const unsigned char*>(mapped) + kLeadBytes;
+    for (long long r = 0; r < facets; ++r, record += kRecordBytes) {
+        float values[12];
+        for (int k = 0; k < 12; ++k)
+            values[k] = floatAt(record + 4 * k);
+        if (values[0] == 0 && values[1] == 0 && values[2] == 0)
+            ++facts.zeroNormals;
+        if (twoCornersEqual(values + 3))
+            ++facts.equalCorners;
+    }
+    ::munmap(mapped, static_cast<std::size_t>(size));
+    return facts;
+}
+
+long long countAsciiEqualCorners(const std::string& path) {
+    File file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        return 0;
+    long long count = 0;
+    float corners[9];
+    int corner = 0;
+    char line[512];
+    while (std::fgets(line, sizeof line, file.get())) {
+        const char* at = line;
+        while (*at == ' ' || *at == '\t')
+            ++at;
+        if (std::strncmp(at, "vertex", 6) == 0) {
+            char* end = const_cast<char*>(at + 6);
+            for (int k = 0; k < 3; ++k)
+                corners[3 * (corner % 3) + k] = std::strtof(end, &end);
+            if (++corner % 3 == 0 && twoCornersEqual(corners))
+                ++count;
+        } else if (std::strncmp(at, "endloop", 7) == 0) {
+            corner = 0; // a facet starts afresh even after a malformed one
+        }
+    }
+    return count;
+}
+
+std::string leadingBytes(const std::string& path, std::size_t count) {
+    File file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        return {};
+    std::string bytes(count, '\0');
+    bytes.resize(std::fread(bytes.data(), 1, count, file.get()));
+    return bytes;
+}
+
+std::string rejectionHint(const std::string& path, long long size) {
+    const std::string lead = leadingBytes(path, kLeadBytes);
+    const std::size_t text = lead.find_first_not_of(" \t\r\n");
+    const bool startsAsSolid =
+        text != std::string::npos && lead.size() - text >= 5 && lead.compare(text, 5, "solid") == 0;
+    if (size < kLeadBytes)
+        return startsAsSolid ? fmt::format("an empty solid is shorter than the {} bytes the "
+                                           "importer needs",
+                                           kLeadBytes)
+                             : std::string();
+    const auto* count = reinterpret_cast<const unsigned char*>(lead.data() + kTitleBytes);
+    const long long facets = std::uint32_t{count[0]} | std::uint32_t{count[1]} << 8 |
+                             std::uint32_t{count[2]} << 16 | std::uint32_t{count[3]} << 24;
+    const long long wanted = kLeadBytes + kRecordBytes * facets;
+    const long long whole = (size - kLeadBytes) / kRecordBytes;
+    std::string hint = fmt::format("as binary STL its facet count {} needs {} bytes, and it has {}",
+                                   facets, wanted, size);
+    if (wanted > size)
+        hint += fmt::format(" (room for {} whole facets)", whole);
+    return hint;
+}
+
+} // namespace stlio

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+namespace stlio {
+
+// What the tool reads from a file itself, beside the import, to explain what the import did.
+struct BinaryFacetFacts {
+    long long zeroNormals = 0;  // facets whose stored normal is (0, 0, 0)
+    long long equalCorners = 0; // facets with two corners written equal
+};
+
+// One pass over the facet records of a binary STL file of `facets` facets.
+BinaryFacetFacts scanBinaryFacets(const std::string& path, long long facets);
+
+// The facets of an ASCII STL file with two corners written equal (as numbers, not as text).
+long long countAsciiEqualCorners(const std::string& path);
+
+// The first `count` bytes of the file (fewer when it is shorter); empty when it cannot be read.
+std::string leadingBytes(const std::string& path, std::size_t count);
+
+// A hint on a file the importer refused, from its size and first bytes: the size its facet
+// count would need as binary STL, or that an empty solid is shorter than the importer's probe.
+// Empty when there is nothing to add.
+std::string rejectionHint(const std::string& path, long long size);
+
+} // namespace stlio
