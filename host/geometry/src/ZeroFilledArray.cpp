@@ -33,8 +33,8 @@ void* allocateZeroed(std::size_t bytes) {
     if (bytes >= mappedFrom) {
         // Mapped with a huge page of slack, then trimmed to start on a huge-page boundary, so
         // the block's whole huge pages can be backed as such: a 36 MB vertex array then costs
-        // 17 faults and a few small ones for its end instead of 8,800. The end stays in small
-        // pages so that the block holds no more than it uses.
+        // 17 huge-page faults and 87 small ones for its end instead of 8,789. The end stays in
+        // small pages so that the block holds no more than it uses.
         const std::size_t length = mappedLength(bytes);
         void* raw = mmap(nullptr, length + hugePage, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
