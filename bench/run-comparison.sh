@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Builds Release, writes the 1-million-facet UV sphere as binary and ASCII STL into a temporary
-# folder, and prints the side-by-side import table of libSTLIO and the installed peer readers.
-# Usage: bench/run-comparison.sh [FACETS] [ROUNDS]   (defaults: 1000000 facets, 7 rounds)
+# Builds Release, writes the UV sphere as a binary STL file and as ASCII STL files in the three
+# number forms exporters write (%.9g, %e, %f), all of FACETS facets, and a binary file of
+# BIG_FACETS facets, into a temporary folder, and prints the side-by-side import tables of
+# libSTLIO and the installed peer readers.
+# Usage: bench/run-comparison.sh [FACETS] [ROUNDS] [BIG_FACETS]
+#        (defaults: 1000000 facets, 7 rounds, 10000000 facets; BIG_FACETS 0 leaves that file out)
 # The peers are optional: apt-get install libocct-data-exchange-dev libtbb-dev libassimp-dev
 # libadmesh-dev
 set -euo pipefail
 
 facets=${1:-1000000}
 rounds=${2:-7}
+big=${3:-10000000}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${STLIO_COMPARE_BUILD:-$root/build/compare}
 
@@ -18,8 +22,15 @@ cmake --build "$build" --target stlio_compare stlio_make_sphere
 work=$(mktemp -d "${TMPDIR:-/tmp}/stlio-compare-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-"$build/bench/tools/stlio_make_sphere" "$facets" "$work/sphere-binary.stl"
-"$build/bench/tools/stlio_make_sphere" "$facets" "$work/sphere-ascii.stl" --ascii
+make_sphere="$build/bench/tools/stlio_make_sphere"
+files=()
+for form in binary g9 e f; do
+    "$make_sphere" "$facets" "$work/sphere-$form.stl" "$form"
+    files+=("$work/sphere-$form.stl")
+done
+if [ "$big" -gt 0 ]; then
+    "$make_sphere" "$big" "$work/sphere-binary-big.stl" binary
+    files+=("$work/sphere-binary-big.stl")
+fi
 
-"$build/bench/compare/stlio_compare" --rounds "$rounds" \
-    "$work/sphere-binary.stl" "$work/sphere-ascii.stl"
+"$build/bench/compare/stlio_compare" --rounds "$rounds" "${files[@]}"

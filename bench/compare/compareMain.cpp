@@ -1,5 +1,7 @@
 // stlio_compare: imports STL files with libSTLIO and with every peer reader built in, in one
-// process, in turn, for several rounds, and prints each reader's median time.
+// process, in turn, for several rounds, and prints each reader's median time and libSTLIO's
+// time against it. The machine's speed drifts over minutes, so ratios are taken within a round
+// (the readers of one round run back to back) and their median reported.
 
 #include <algorithm>
 #include <chrono>
@@ -75,14 +77,28 @@ void compareFile(const char* path, const std::vector<ComparedReader>& readers, i
     std::printf("|%s|%s|%s|%s|%s|\n", std::string(18, '-').c_str(), std::string(13, '-').c_str(),
                 std::string(19, '-').c_str(), std::string(12, '-').c_str(),
                 std::string(14, '-').c_str());
-    const double ours = median(rows.front().milliseconds);
+    const std::vector<double>& ours = rows.front().milliseconds;
+    std::vector<double> fastestPeer(ours.size(), 0.0);
     for (const Row& row : rows) {
-        const double ms = median(row.milliseconds);
+        std::vector<double> perRound;
+        for (std::size_t r = 0; r < ours.size(); ++r) {
+            perRound.push_back(row.milliseconds[r] / ours[r]);
+            if (row.reader->peer && (fastestPeer[r] == 0.0 || row.milliseconds[r] < fastestPeer[r]))
+                fastestPeer[r] = row.milliseconds[r];
+        }
         char ratio[32];
-        std::snprintf(ratio, sizeof ratio, "%.2fx", ours > 0 ? ms / ours : 0.0);
+        std::snprintf(ratio, sizeof ratio, "%.2fx", median(perRound));
         std::printf("| %-16s | %11s | %17s | %10.1f | %12s |%s\n", row.reader->name,
-                    grouped(row.counts.triangles).c_str(), grouped(row.counts.vertices).c_str(), ms,
-                    ratio, row.failed ? " (failed)" : "");
+                    grouped(row.counts.triangles).c_str(), grouped(row.counts.vertices).c_str(),
+                    median(row.milliseconds), ratio, row.failed ? " (failed)" : "");
+    }
+    if (fastestPeer.front() > 0.0) {
+        std::vector<double> perRound;
+        for (std::size_t r = 0; r < ours.size(); ++r)
+            perRound.push_back(ours[r] / fastestPeer[r]);
+        std::printf("libSTLIO / fastest peer of each round: median %.3f (rounds %.3f to %.3f)\n",
+                    median(perRound), *std::min_element(perRound.begin(), perRound.end()),
+                    *std::max_element(perRound.begin(), perRound.end()));
     }
 }
 

@@ -21,6 +21,8 @@ struct ComparedReader {
     ImportResult (*import)(const char* path);
     // An untimed import that reports the counts, for readers whose timed call cannot; or null.
     ImportResult (*count)(const char* path);
+    // A peer reader, which the goals compare against; libSTLIO and the baseline are not.
+    bool peer = true;
 };
 
 // The readers of this build: libSTLIO and the whole-file baseline always, each peer only when

@@ -46,7 +46,7 @@ ImportResult countWithStlio(const char* path) {
 
 ComparedReader stlioReader() {
     return {"libSTLIO", "importSTLFile (merge 1e-5, duplicate removal, model)", importWithStlio,
-            countWithStlio};
+            countWithStlio, false};
 }
 
 } // namespace stlcompare

@@ -30,7 +30,8 @@ ImportResult readWholeFile(const char* path) {
 } // namespace
 
 ComparedReader wholeFileReader() {
-    return {"read whole file", "fread of the file into a new buffer", readWholeFile, nullptr};
+    return {"read whole file", "fread of the file into a new buffer", readWholeFile, nullptr,
+            false};
 }
 
 } // namespace stlcompare

@@ -1,5 +1,5 @@
-// stlio_bench: full imports of the 1-million-facet UV sphere (binary and ASCII, merging on and
-// off), with facets per second and the process's peak memory as counters.
+// stlio_bench: full imports of the 1-million-facet UV sphere (binary and the three ASCII number
+// forms, merging on and off), with facets per second and the process's peak memory as counters.
 // STLIO_BENCH_FACETS overrides the facet count; STLIO_BENCH_DIR the folder of the files.
 
 #include <cstdio>
@@ -21,7 +21,7 @@
 
 namespace {
 
-// The two test files, written once per process and removed at its end.
+// The test files, each written when first asked for and all removed at the process's end.
 class SphereFiles {
 public:
     static SphereFiles& get() {
@@ -29,7 +29,19 @@ public:
         return files;
     }
 
-    std::string binary, ascii;
+    const std::string& path(stlbench::StlForm form) {
+        std::string& file = paths[static_cast<int>(form)];
+        if (file.empty()) {
+            file =
+                (folder / (std::string("sphere-") + stlbench::stlFormName(form) + ".stl")).string();
+            if (!stlbench::writeUvSphereSTL(file, sphere, form)) {
+                std::fprintf(stderr, "stlio_bench: cannot write %s\n", file.c_str());
+                std::exit(1);
+            }
+        }
+        return file;
+    }
+
     stlbench::UvSphere sphere;
 
 private:
@@ -40,14 +52,6 @@ private:
         folder = std::filesystem::path(where ? where : std::filesystem::temp_directory_path()) /
                  ("stlio-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
-        binary = (folder / "sphere-binary.stl").string();
-        ascii = (folder / "sphere-ascii.stl").string();
-        if (!stlbench::writeUvSphereSTL(binary, sphere, false) ||
-            !stlbench::writeUvSphereSTL(ascii, sphere, true)) {
-            std::fprintf(stderr, "stlio_bench: cannot write the test files in %s\n",
-                         folder.c_str());
-            std::exit(1);
-        }
     }
     ~SphereFiles() {
         std::error_code ignored;
@@ -55,6 +59,7 @@ private:
     }
 
     std::filesystem::path folder;
+    std::string paths[4];
 };
 
 // A field of /proc/self/status in MiB ("VmHWM", "VmRSS"), or -1.
@@ -83,13 +88,13 @@ void resetPeakMemory() {
     }
 }
 
-void importSphere(benchmark::State& state, bool ascii, bool merge) {
+void importSphere(benchmark::State& state, stlbench::StlForm form, bool merge) {
     SphereFiles& files = SphereFiles::get();
     znModelDefn::velmo_options options;
     options.wantMergeVertices = merge;
     znModelDefn::velmo_option_manager::getInstance().setOptions("stl", options);
     znOS::AppOutput::getInstance()->message.setHandler([](const char*) {});
-    const znOS::Filename name{znString::IString((ascii ? files.ascii : files.binary).c_str())};
+    const znOS::Filename name{znString::IString(files.path(form).c_str())};
 
     resetPeakMemory();
     const double startMiB = statusMiB("VmRSS");
@@ -113,14 +118,25 @@ void importSphere(benchmark::State& state, bool ascii, bool merge) {
 }
 
 void BM_ImportBinary(benchmark::State& state) {
-    importSphere(state, false, state.range(0) != 0);
+    importSphere(state, stlbench::StlForm::binary, state.range(0) != 0);
 }
-void BM_ImportAscii(benchmark::State& state) {
-    importSphere(state, true, state.range(0) != 0);
+// ASCII numbers written as %.9g.
+void BM_ImportAsciiG9(benchmark::State& state) {
+    importSphere(state, stlbench::StlForm::asciiRoundTrip, state.range(0) != 0);
+}
+// ASCII numbers written as %e.
+void BM_ImportAsciiE(benchmark::State& state) {
+    importSphere(state, stlbench::StlForm::asciiExponent, state.range(0) != 0);
+}
+// ASCII numbers written as %f.
+void BM_ImportAsciiF(benchmark::State& state) {
+    importSphere(state, stlbench::StlForm::asciiFixed, state.range(0) != 0);
 }
 
 BENCHMARK(BM_ImportBinary)->ArgName("merge")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportAscii)->ArgName("merge")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportAsciiG9)->ArgName("merge")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportAsciiE)->ArgName("merge")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportAsciiF)->ArgName("merge")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

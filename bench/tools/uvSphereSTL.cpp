@@ -82,7 +82,44 @@ void putFloat(unsigned char* out, float value) {
     putLE32(out, bits);
 }
 
+// The printf conversion of one number of `form`.
+const char* numberFormat(StlForm form) {
+    switch (form) {
+    case StlForm::asciiRoundTrip:
+        return "%.9g";
+    case StlForm::asciiFixed:
+        return "%f";
+    default:
+        return "%e";
+    }
+}
+
 } // namespace
+
+bool stlFormNamed(const std::string& name, StlForm& form) {
+    for (StlForm f :
+         {StlForm::binary, StlForm::asciiRoundTrip, StlForm::asciiExponent, StlForm::asciiFixed}) {
+        if (name == stlFormName(f)) {
+            form = f;
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* stlFormName(StlForm form) {
+    switch (form) {
+    case StlForm::binary:
+        return "binary";
+    case StlForm::asciiRoundTrip:
+        return "g9";
+    case StlForm::asciiExponent:
+        return "e";
+    case StlForm::asciiFixed:
+        return "f";
+    }
+    return "?";
+}
 
 UvSphere uvSphereForFacets(std::int64_t facets) {
     // facets = 2 * segments * rings, with rings = bands - 1 close to segments / 2.
@@ -98,7 +135,7 @@ UvSphere uvSphereForFacets(std::int64_t facets) {
     return best;
 }
 
-bool writeUvSphereSTL(const std::string& path, const UvSphere& sphere, bool ascii, float radius,
+bool writeUvSphereSTL(const std::string& path, const UvSphere& sphere, StlForm form, float radius,
                       const std::string& name) {
     std::unique_ptr<std::FILE, FileCloser> out(std::fopen(path.c_str(), "wb"));
     if (!out)
@@ -107,14 +144,19 @@ bool writeUvSphereSTL(const std::string& path, const UvSphere& sphere, bool asci
     std::vector<char> buffer(1 << 20);
     std::setvbuf(out.get(), buffer.data(), _IOFBF, buffer.size());
     bool ok = true;
-    if (ascii) {
+    if (form != StlForm::binary) {
+        const std::string number = numberFormat(form);
+        const std::string normalLine =
+            "  facet normal " + number + " " + number + " " + number + "\n    outer loop\n";
+        const std::string vertexLine =
+            "      vertex " + number + " " + number + " " + number + "\n";
         ok = std::fprintf(out.get(), "solid %s\n", name.c_str()) > 0;
         forEachFacet(sphere, [&](int ia, int ib, int ic) {
             const Point &a = points[ia], &b = points[ib], &c = points[ic];
             const Point n = unitNormal(a, b, c);
-            std::fprintf(out.get(), "  facet normal %e %e %e\n    outer loop\n", n.x, n.y, n.z);
+            std::fprintf(out.get(), normalLine.c_str(), n.x, n.y, n.z);
             for (const Point* p : {&a, &b, &c})
-                std::fprintf(out.get(), "      vertex %e %e %e\n", p->x, p->y, p->z);
+                std::fprintf(out.get(), vertexLine.c_str(), p->x, p->y, p->z);
             std::fputs("    endloop\n  endfacet\n", out.get());
         });
         std::fprintf(out.get(), "endsolid %s\n", name.c_str());

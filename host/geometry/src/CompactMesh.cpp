@@ -13,7 +13,7 @@ CompactMesh::~CompactMesh() = default;
 void CompactMesh::resizeTriangleArray(int count) {
     if (count < 0)
         throw std::length_error("negative triangle count");
-    triangles.resize(static_cast<std::size_t>(count) * 3, 0);
+    triangles.resize(static_cast<std::size_t>(count) * 3);
     numTriangles = count;
 }
 

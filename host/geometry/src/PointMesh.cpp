@@ -14,11 +14,9 @@ std::size_t checkedCount(int count) {
 }
 
 template <class Record>
-void copyInitial(std::vector<float>& into, const Record* from, std::size_t count) {
+void copyInitial(ZeroFilledArray<float>& into, const Record* from, std::size_t count) {
     constexpr std::size_t width = sizeof(Record) / sizeof(float);
-    into.assign(count * width, 0.0f);
-    if (count != 0)
-        std::memcpy(into.data(), from, count * sizeof(Record));
+    into.assign(reinterpret_cast<const float*>(from), count * width);
 }
 
 } // namespace
@@ -30,7 +28,7 @@ PointMesh::PointMesh(int count, const MeshVertex* initial, const MeshNormal* nor
     if (initial)
         copyInitial(vertices, initial, n);
     else
-        vertices.assign(n * 3, 0.0f);
+        vertices.resize(n * 3);
     if (normalsIn)
         copyInitial(normals, normalsIn, n);
     if (uvsIn)
@@ -43,13 +41,13 @@ PointMesh::~PointMesh() = default;
 
 void PointMesh::resizeVertexArray(int count) {
     const std::size_t n = checkedCount(count);
-    vertices.resize(n * 3, 0.0f);
+    vertices.resize(n * 3);
     if (!normals.empty())
-        normals.resize(n * 3, 0.0f);
+        normals.resize(n * 3);
     if (!uvs.empty())
-        uvs.resize(n * 2, 0.0f);
+        uvs.resize(n * 2);
     if (!colours.empty())
-        colours.resize(n * 4, 0.0f);
+        colours.resize(n * 4);
     numVertices = count;
 }
 

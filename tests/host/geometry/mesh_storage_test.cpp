@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "mesh_builder.h"
@@ -67,3 +68,40 @@ TEST(MeshStorage, NegativeCountsThrowLengthError) {
     EXPECT_THROW(mesh.resizeTriangleArray(-1), std::length_error);
     EXPECT_EQ(mesh.getNumVertices(), 2);
 }
+
+// Small arrays come from the heap, large ones are mapped fresh: both must read as zero where new,
+// and regrowing after a shrink must not bring back the old content kept in the block.
+class FreshStorage : public ::testing::TestWithParam<int> {};
+
+TEST_P(FreshStorage, ReadsZeroWhenNewAndAfterShrinkAndRegrow) {
+    const int n = GetParam();
+    CompactMesh mesh(n, nullptr, nullptr, nullptr, nullptr);
+    mesh.resizeTriangleArray(n);
+    const auto allZero = [](const auto* items, std::size_t count, std::size_t from = 0) {
+        for (std::size_t i = from; i < count; ++i)
+            if (items[i] != 0)
+                return false;
+        return true;
+    };
+    const auto count = static_cast<std::size_t>(n);
+    EXPECT_TRUE(allZero(mesh.getVerticesRaw(), 3 * count));
+    EXPECT_TRUE(allZero(mesh.getTrianglesRaw(), 3 * count));
+
+    std::fill_n(mesh.getVerticesRaw(), 3 * count, 7.0f);
+    std::fill_n(mesh.getTrianglesRaw(), 3 * count, 7);
+    mesh.resizeVertexArray(1);
+    mesh.resizeTriangleArray(1);
+    mesh.resizeVertexArray(n);
+    mesh.resizeTriangleArray(n);
+    EXPECT_EQ(mesh.getVerticesRaw()[2], 7.0f);
+    EXPECT_EQ(mesh.getTrianglesRaw()[2], 7);
+    EXPECT_TRUE(allZero(mesh.getVerticesRaw(), 3 * count, 3));
+    EXPECT_TRUE(allZero(mesh.getTrianglesRaw(), 3 * count, 3));
+
+    mesh.resizeVertexArray(2 * n); // grows into a new block, the content moved
+    EXPECT_EQ(mesh.getVerticesRaw()[0], 7.0f);
+    EXPECT_TRUE(allZero(mesh.getVerticesRaw(), 6 * count, 3));
+}
+
+INSTANTIATE_TEST_SUITE_P(MeshStorage, FreshStorage, ::testing::Values(4, 300000),
+                         [](const auto& info) { return info.param < 1000 ? "Small" : "Mapped"; });

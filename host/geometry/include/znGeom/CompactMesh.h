@@ -1,8 +1,7 @@
 #pragma once
 
-#include <vector>
-
 #include <znGeom/PointMesh.h>
+#include <znGeom/ZeroFilledArray.h>
 
 namespace znGeom {
 
@@ -25,7 +24,7 @@ public:
 
 private:
     int numTriangles = 0;
-    std::vector<int> triangles;
+    ZeroFilledArray<int> triangles;
 };
 
 } // namespace znGeom

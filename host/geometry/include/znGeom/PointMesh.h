@@ -1,9 +1,8 @@
 #pragma once
 
-#include <vector>
-
 #include <znGeom/Entity.h>
 #include <znGeom/MeshTypes.h>
+#include <znGeom/ZeroFilledArray.h>
 
 namespace znGeom {
 
@@ -48,10 +47,10 @@ public:
 
 private:
     int numVertices;
-    std::vector<float> vertices; // 3 per vertex
-    std::vector<float> normals;  // 3 per vertex, or empty
-    std::vector<float> uvs;      // 2 per vertex, or empty
-    std::vector<float> colours;  // 4 per vertex, or empty
+    ZeroFilledArray<float> vertices; // 3 per vertex
+    ZeroFilledArray<float> normals;  // 3 per vertex, or empty
+    ZeroFilledArray<float> uvs;      // 2 per vertex, or empty
+    ZeroFilledArray<float> colours;  // 4 per vertex, or empty
 };
 
 } // namespace znGeom

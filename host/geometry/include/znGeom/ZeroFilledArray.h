@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace znGeom {
+
+namespace detail {
+
+// `bytes` of zero bytes (null for 0; throws std::bad_alloc). Large blocks come straight from the
+// system, which hands out zero pages on first touch, so nothing is written here: a reader that
+// overwrites the whole block faults each page in once instead of zeroing it first.
+void* allocateZeroed(std::size_t bytes);
+// Gives back a block of allocateZeroed(bytes).
+void releaseZeroed(void* block, std::size_t bytes) noexcept;
+
+} // namespace detail
+
+// The storage of the mesh records: a growable array of trivially copyable items whose new items
+// read as zero bytes, as std::vector's value-initialised ones do, without writing them.
+template <class Item>
+class ZeroFilledArray {
+    static_assert(std::is_trivially_copyable_v<Item>);
+
+public:
+    ZeroFilledArray() = default;
+    ZeroFilledArray(const ZeroFilledArray& other) { assign(other.items, other.count); }
+    ZeroFilledArray(ZeroFilledArray&& other) noexcept
+        : items(std::exchange(other.items, nullptr)), count(std::exchange(other.count, 0)),
+          capacity(std::exchange(other.capacity, 0)) {}
+    ZeroFilledArray& operator=(ZeroFilledArray other) noexcept {
+        std::swap(items, other.items);
+        std::swap(count, other.count);
+        std::swap(capacity, other.capacity);
+        return *this;
+    }
+    ~ZeroFilledArray() { detail::releaseZeroed(items, capacity * sizeof(Item)); }
+
+    Item* data() noexcept { return items; }
+    const Item* data() const noexcept { return items; }
+    std::size_t size() const noexcept { return count; }
+    bool empty() const noexcept { return count == 0; }
+    Item& operator[](std::size_t i) noexcept { return items[i]; }
+    const Item& operator[](std::size_t i) const noexcept { return items[i]; }
+
+    // `n` items: the first ones kept, the others zero. Shrinking keeps the block, as
+    // std::vector keeps its capacity.
+    void resize(std::size_t n) {
+        if (n <= capacity) {
+            if (n > count) // items beyond the size may hold earlier content
+                std::memset(static_cast<void*>(items + count), 0, (n - count) * sizeof(Item));
+            count = n;
+            return;
+        }
+        ZeroFilledArray grown;
+        grown.reserveFresh(n);
+        if (count != 0)
+            std::memcpy(static_cast<void*>(grown.items), items, count * sizeof(Item));
+        grown.count = n;
+        *this = std::move(grown);
+    }
+
+    // `n` items copied from `from` (null: zero items).
+    void assign(const Item* from, std::size_t n) {
+        ZeroFilledArray fresh;
+        fresh.reserveFresh(n);
+        if (from && n != 0)
+            std::memcpy(static_cast<void*>(fresh.items), from, n * sizeof(Item));
+        fresh.count = n;
+        *this = std::move(fresh);
+    }
+
+private:
+    void reserveFresh(std::size_t n) {
+        if (n > static_cast<std::size_t>(-1) / sizeof(Item))
+            throw std::bad_alloc();
+        items = static_cast<Item*>(detail::allocateZeroed(n * sizeof(Item)));
+        capacity = n;
+    }
+
+    Item* items = nullptr;
+    std::size_t count = 0;
+    std::size_t capacity = 0;
+};
+
+} // namespace znGeom
