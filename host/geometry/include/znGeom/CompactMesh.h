@@ -3,6 +3,9 @@
 #include <znGeom/PointMesh.h>
 #include <znGeom/ZeroFilledArray.h>
 
+// Threads: a mesh is counted by plain increments and its arrays are unguarded, so one mesh
+// belongs to one thread at a time; distinct meshes are independent.
+
 namespace znGeom {
 
 // The host's counted triangle mesh: the vertices of PointMesh and three vertex indices per

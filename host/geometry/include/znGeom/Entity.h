@@ -2,6 +2,8 @@
 
 #include <znBase/ReferenceCount.h>
 
+// Threads: counted by plain increments, as every counted object: one thread at a time.
+
 namespace znGeom {
 
 // Base of the counted geometry objects.

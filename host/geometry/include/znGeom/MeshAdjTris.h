@@ -2,6 +2,8 @@
 
 #include <vector>
 
+// Threads: a table is unguarded: one table belongs to one thread at a time.
+
 namespace znGeom {
 
 class CompactMesh;

@@ -4,6 +4,9 @@
 #include <znBase/Progress.h>
 #include <znGeom/MeshPlacement.h>
 
+// Threads: a merge keeps no state between calls (its figures go to the calling thread's
+// MeshStats record), so merges of distinct meshes may run on several threads at once.
+
 namespace znGeom {
 
 class CompactMesh;

@@ -1,5 +1,7 @@
 #pragma once
 
+// Threads: plain values, safe from any thread.
+
 namespace znGeom {
 
 // Where one instance of a mesh stands: a rotation (row-major 3x3) and a translation.

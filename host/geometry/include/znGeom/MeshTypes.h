@@ -1,5 +1,7 @@
 #pragma once
 
+// Threads: plain values, safe from any thread.
+
 namespace znGeom {
 
 // Per-vertex records of a mesh, laid out as plain floats so the raw arrays can be shared.

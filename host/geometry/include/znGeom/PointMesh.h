@@ -4,6 +4,9 @@
 #include <znGeom/MeshTypes.h>
 #include <znGeom/ZeroFilledArray.h>
 
+// Threads: a mesh's arrays are unguarded: one mesh belongs to one thread at a time; distinct
+// meshes are independent.
+
 namespace znGeom {
 
 // A set of vertices with optional per-vertex normals, texture coordinates and colours.

@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <utility>
 
+// Threads: an array is unguarded: one array belongs to one thread at a time.
+
 namespace znGeom {
 
 namespace detail {
