@@ -92,3 +92,6 @@ if(TARGET stlio)
     configure_file(${PROJECT_SOURCE_DIR}/doc/stlio.1.in ${PROJECT_BINARY_DIR}/stlio.1 @ONLY)
     install(FILES ${PROJECT_BINARY_DIR}/stlio.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
+
+# The Debian package made from this install.
+include(Package)
