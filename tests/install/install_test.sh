@@ -42,10 +42,6 @@ echo "== every target of the CMake package states C++17"
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="$cxx" >"$scratch/features.log" ||
     { cat "$scratch/features.log" >&2; fail "the package's targets do not state C++17"; }
 
-expected_ascii='product stlProduct
-shape bracket (geometric_shape_representation)
-mesh bracket: 280 vertices, 572 triangles'
-
 echo "== the example host program through find_package(STLIO)"
 # Without the build's own run paths, as the program is once installed: the host libraries are
 # found through the run path the package gives, libSTLIO (in an ordinary library folder, not the
@@ -58,7 +54,7 @@ echo "== the example host program through find_package(STLIO)"
     { cat "$scratch/build.log" >&2; fail "the example does not build"; }
 out=$(LD_LIBRARY_PATH=$libdir "$scratch/host/stl-host" "$prefix/share/stlio/bracket.stl" \
     2>"$scratch/host.err") || fail "stl-host failed: $(cat "$scratch/host.err")"
-[[ $out == "$expected_ascii" ]] || fail "stl-host printed:
+[[ $out == "$(example_host_output bracket)" ]] || fail "stl-host printed:
 $out"
 grep -q "^Importing ASCII STL file $prefix/share/stlio/bracket.stl\$" "$scratch/host.err" ||
     fail "stl-host: the importer's log line is missing"
@@ -71,7 +67,7 @@ export PKG_CONFIG_PATH=$libdir/pkgconfig
     $(pkg-config --cflags --libs stlio) || fail "pkg-config flags do not build the example"
 out=$(LD_LIBRARY_PATH=$libdir "$scratch/pc-host" "$prefix/share/stlio/bracket-binary.stl" \
     2>"$scratch/host.err") || fail "pc-host failed: $(cat "$scratch/host.err")"
-[[ $out == "${expected_ascii//bracket/bracket-binary}" ]] || fail "pc-host printed:
+[[ $out == "$(example_host_output bracket-binary)" ]] || fail "pc-host printed:
 $out"
 
 echo "== the installed stlio on its installed sample, in place and after the prefix moved"
@@ -82,7 +78,7 @@ for where in "$prefix" "$scratch/moved"; do
     [[ $out == "$where/share/stlio/bracket.stl"* ]] ||
         fail "installed stlio in $where did not find its sample:
 $out"
-    grep -q "after clean-up  280 vertices, 572 triangles" <<<"$out" ||
+    grep -qF "$sample_mesh_line" <<<"$out" ||
         fail "installed stlio in $where printed:
 $out"
 done
