@@ -93,5 +93,8 @@ if(TARGET stlio)
     install(FILES ${PROJECT_BINARY_DIR}/stlio.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
-# The Debian package made from this install.
-include(Package)
+# The Debian package made from this install; a parent project (the fuzz project, a host that
+# adds this folder) packages itself as it likes.
+if(PROJECT_IS_TOP_LEVEL)
+    include(Package)
+endif()
