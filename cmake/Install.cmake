@@ -78,6 +78,9 @@ install(FILES
 # `cmake --install --prefix` anywhere gives a file that is right there.
 file(RELATIVE_PATH STLIO_PC_TO_PREFIX
     ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+# Without the trailing slash, the paths the file gives (and the run path it puts into programs)
+# have no empty component.
+string(REGEX REPLACE "/$" "" STLIO_PC_TO_PREFIX "${STLIO_PC_TO_PREFIX}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/stlio.pc.in ${PROJECT_BINARY_DIR}/stlio.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/stlio.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
