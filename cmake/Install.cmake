@@ -5,17 +5,36 @@ include(CMakePackageConfigHelpers)
 
 set(STLIO_HOST_LIBRARIES Base GeometryDefn GeometryAlg VelmoModelBase VelmoModelDefn)
 set(STLIO_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/STLIO)
+# The host stand-in keeps the host's library names (libBase, libGeometryDefn, ...), which would
+# clash in a shared library folder with other packages and with a real host's own libraries:
+# they install in a folder of their own, which no loader searches unless told.
+set(STLIO_HOST_LIBDIR ${CMAKE_INSTALL_LIBDIR}/stlio)
 
-# Each library finds the others in its own folder once installed.
-set_target_properties(${STLIO_HOST_LIBRARIES} STLIO PROPERTIES INSTALL_RPATH "$ORIGIN")
+# Run paths relative to each file's own place, so that the installed tree may move: the host
+# libraries find each other in their folder, libSTLIO finds them in its subfolder, stlio finds
+# both from bin.
+file(RELATIVE_PATH bin_to_libdir ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
+set_target_properties(${STLIO_HOST_LIBRARIES} PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(STLIO PROPERTIES INSTALL_RPATH "$ORIGIN/stlio")
+if(TARGET stlio)
+    set_target_properties(stlio PROPERTIES
+        INSTALL_RPATH "$ORIGIN/${bin_to_libdir};$ORIGIN/${bin_to_libdir}/stlio")
+endif()
+# A host program links the host libraries itself (it uses their entities), so it must find the
+# private folder too: the exported targets give it a run path there, wherever the package is
+# found, which stays in the program after its own install strips the build's run paths.
+foreach(library ${STLIO_HOST_LIBRARIES})
+    target_link_options(${library} INTERFACE
+        "$<INSTALL_INTERFACE:LINKER:-rpath,$<INSTALL_PREFIX>/${STLIO_HOST_LIBDIR}>")
+endforeach()
 
 # The public headers come with their targets' header sets: libSTLIO's under include/STLIO, the
 # host's under include/znBase, znGeom and znModelDefn as their folders name them. The include
 # folders are also stated plainly, for users whose CMake predates header sets (3.23).
 install(TARGETS ${STLIO_HOST_LIBRARIES}
     EXPORT STLIOTargets
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    LIBRARY DESTINATION ${STLIO_HOST_LIBDIR}
+    ARCHIVE DESTINATION ${STLIO_HOST_LIBDIR}
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
     FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
@@ -59,6 +78,9 @@ install(FILES
 # `cmake --install --prefix` anywhere gives a file that is right there.
 file(RELATIVE_PATH STLIO_PC_TO_PREFIX
     ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+# Without the trailing slash, the paths the file gives (and the run path it puts into programs)
+# have no empty component.
+string(REGEX REPLACE "/$" "" STLIO_PC_TO_PREFIX "${STLIO_PC_TO_PREFIX}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/stlio.pc.in ${PROJECT_BINARY_DIR}/stlio.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/stlio.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
@@ -72,4 +94,10 @@ install(FILES
 if(TARGET stlio)
     configure_file(${PROJECT_SOURCE_DIR}/doc/stlio.1.in ${PROJECT_BINARY_DIR}/stlio.1 @ONLY)
     install(FILES ${PROJECT_BINARY_DIR}/stlio.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+
+# The Debian package made from this install; a parent project (the fuzz project, a host that
+# adds this folder) packages itself as it likes.
+if(PROJECT_IS_TOP_LEVEL)
+    include(Package)
 endif()

@@ -20,3 +20,12 @@ install_build() {
     # shellcheck disable=SC2034 # read by the scripts that source this file
     libdir=$(dirname "$(dirname "$pc")")
 }
+
+# What the example host program prints for the sample part NAME (bracket or bracket-binary),
+# and the line of stlio's report on the sample's mesh.
+example_host_output() {
+    printf 'product stlProduct\nshape %s (geometric_shape_representation)\nmesh %s: %s' \
+        "$1" "$1" "280 vertices, 572 triangles"
+}
+# shellcheck disable=SC2034 # read by the scripts that source this file
+sample_mesh_line="after clean-up  280 vertices, 572 triangles"

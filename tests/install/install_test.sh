@@ -2,8 +2,9 @@
 # install_test.sh CMAKE BUILD_DIR CXX "FLAGS"
 # Installs BUILD_DIR to a scratch prefix, then proves the installed package usable the two ways
 # the README gives: the example host program through find_package(STLIO), the same source
-# through pkg-config, and the installed stlio on its installed sample; the documents are there
-# and every target of the CMake package asks for C++17.
+# through pkg-config, and the installed stlio on its installed sample, also after the whole
+# prefix has moved; the documents are there, the host stand-in's libraries are in their private
+# folder only, and every target of the CMake package asks for C++17.
 set -euo pipefail
 test_name="install test"
 # shellcheck source=common.sh
@@ -24,9 +25,16 @@ for f in include/STLIO/stlImport.h include/STLIO/stlTranslator.h include/STLIO/s
     share/doc/stlio/CHANGELOG.md share/man/man1/stlio.1; do
     [[ -e $prefix/$f ]] || fail "not installed: $f"
 done
+host_libraries=(libBase libGeometryDefn libGeometryAlg libVelmoModelBase libVelmoModelDefn)
+private=("${host_libraries[@]/#/stlio/}")
 for f in cmake/STLIO/STLIOConfig.cmake cmake/STLIO/STLIOConfigVersion.cmake \
-    cmake/STLIO/STLIOTargets.cmake libSTLIO.so libBase.so; do
+    cmake/STLIO/STLIOTargets.cmake libSTLIO.so libSTLIO.so.1 "${private[@]/%/.so.1}"; do
     [[ -e $libdir/$f ]] || fail "not installed: ${libdir#"$prefix"/}/$f"
+done
+# Nothing of the host stand-in where it could clash with another package's libraries.
+for library in "${host_libraries[@]}"; do
+    ! compgen -G "$libdir/$library.*" >/dev/null ||
+        fail "$library is in the shared library folder ${libdir#"$prefix"/}, not in its stlio/"
 done
 
 echo "== every target of the CMake package states C++17"
@@ -34,19 +42,19 @@ echo "== every target of the CMake package states C++17"
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="$cxx" >"$scratch/features.log" ||
     { cat "$scratch/features.log" >&2; fail "the package's targets do not state C++17"; }
 
-expected_ascii='product stlProduct
-shape bracket (geometric_shape_representation)
-mesh bracket: 280 vertices, 572 triangles'
-
 echo "== the example host program through find_package(STLIO)"
+# Without the build's own run paths, as the program is once installed: the host libraries are
+# found through the run path the package gives, libSTLIO (in an ordinary library folder, not the
+# system's here) through the loader path.
 "$cmake_command" -S "$prefix/share/stlio/examples/host" -B "$scratch/host" -G Ninja \
-    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="$cxx" \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_SKIP_BUILD_RPATH=ON \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >"$scratch/configure.log" ||
     { cat "$scratch/configure.log" >&2; fail "the example does not configure"; }
 "$cmake_command" --build "$scratch/host" >"$scratch/build.log" ||
     { cat "$scratch/build.log" >&2; fail "the example does not build"; }
-out=$("$scratch/host/stl-host" "$prefix/share/stlio/bracket.stl" 2>"$scratch/host.err")
-[[ $out == "$expected_ascii" ]] || fail "stl-host printed:
+out=$(LD_LIBRARY_PATH=$libdir "$scratch/host/stl-host" "$prefix/share/stlio/bracket.stl" \
+    2>"$scratch/host.err") || fail "stl-host failed: $(cat "$scratch/host.err")"
+[[ $out == "$(example_host_output bracket)" ]] || fail "stl-host printed:
 $out"
 grep -q "^Importing ASCII STL file $prefix/share/stlio/bracket.stl\$" "$scratch/host.err" ||
     fail "stl-host: the importer's log line is missing"
@@ -57,15 +65,22 @@ export PKG_CONFIG_PATH=$libdir/pkgconfig
 # shellcheck disable=SC2046,SC2086
 "$cxx" -std=c++17 $flags -o "$scratch/pc-host" "$prefix/share/stlio/examples/host/stl_host.cpp" \
     $(pkg-config --cflags --libs stlio) || fail "pkg-config flags do not build the example"
-out=$(LD_LIBRARY_PATH=$libdir "$scratch/pc-host" "$prefix/share/stlio/bracket-binary.stl" 2>/dev/null)
-[[ $out == "${expected_ascii//bracket/bracket-binary}" ]] || fail "pc-host printed:
+out=$(LD_LIBRARY_PATH=$libdir "$scratch/pc-host" "$prefix/share/stlio/bracket-binary.stl" \
+    2>"$scratch/host.err") || fail "pc-host failed: $(cat "$scratch/host.err")"
+[[ $out == "$(example_host_output bracket-binary)" ]] || fail "pc-host printed:
 $out"
 
-echo "== the installed stlio on its installed sample"
-out=$("$prefix/bin/stlio" --quiet) || fail "installed stlio failed"
-[[ $out == "$prefix/share/stlio/bracket.stl"* ]] || fail "installed stlio did not find its sample:
+echo "== the installed stlio on its installed sample, in place and after the prefix moved"
+# The run paths of stlio, libSTLIO and the host libraries are relative to their own places.
+for where in "$prefix" "$scratch/moved"; do
+    [[ $where == "$prefix" ]] || mv "$prefix" "$where"
+    out=$("$where/bin/stlio" --quiet) || fail "installed stlio failed in $where"
+    [[ $out == "$where/share/stlio/bracket.stl"* ]] ||
+        fail "installed stlio in $where did not find its sample:
 $out"
-grep -q "after clean-up  280 vertices, 572 triangles" <<<"$out" || fail "installed stlio printed:
+    grep -qF "$sample_mesh_line" <<<"$out" ||
+        fail "installed stlio in $where printed:
 $out"
+done
 
 echo "install test: passed"
