@@ -52,15 +52,23 @@ std::string notStl() {
 Explanation explainRefusal(const FileProbe& probe, int code, std::string_view lead) {
     using Kind = FileProbe::Kind;
     namespace stl = znTranslatorStl;
+    // The look names the cause where the code is the one that cause gives; a file that changed
+    // between the look and the import is explained by the code alone.
     switch (probe.kind) {
     case Kind::Missing:
-        return {"no such file", {}};
+        if (code == stl::STL_ERR_NO_FILE)
+            return {"no such file", {}};
+        break;
     case Kind::Directory:
-        return {"is a directory, not a file", {}};
-    case Kind::Special:
+        if (code == stl::STL_ERR_INIT)
+            return {"is a directory, not a file", {}};
+        break;
+    case Kind::Special: // never handed to the importer: no code
         return {fmt::format("not a regular file ({})", probe.what), {}};
     case Kind::Unreadable:
-        return {fmt::format("cannot be read ({})", probe.systemText), {}};
+        if (code == stl::STL_ERR_INIT)
+            return {fmt::format("cannot be read ({})", probe.systemText), {}};
+        break;
     case Kind::Unknown:
         return {fmt::format("cannot be examined ({})", probe.systemText), {}};
     case Kind::Regular:

@@ -126,6 +126,7 @@ std::string binaryLead(std::uint32_t count) {
 
 struct RefusalCase {
     const char* name;
+    stlio::FileProbe::Kind kind;
     long long sizeGiven; // by the file system
     int code;
     std::string lead; // as a read finds it now
@@ -134,34 +135,40 @@ struct RefusalCase {
 };
 
 TEST(FailureReason, RefusalFollowsTheCodeAndTheBytesRead) {
+    using enum stlio::FileProbe::Kind;
     const RefusalCase cases[] = {
         // Files under /proc: size 0, text enough for the importer to look for "solid".
-        {"textOfSizeZero", 0, 4, std::string(84, 'x'),
+        {"textOfSizeZero", Regular, 0, 4, std::string(84, 'x'),
          "not an STL file: its size does not fit binary STL and its first 84 bytes hold no "
          "\"solid\"",
          "the file system gives its size as 0 bytes, though it holds more"},
         // Files under /sys: a page by the file system, a short line by a read.
-        {"shortTextOfAPage", 4096, 1, "always [madvise] never\n",
+        {"shortTextOfAPage", Regular, 4096, 1, "always [madvise] never\n",
          "too short: 23 bytes, where STL needs at least 84", ""},
-        {"emptySolidOfAPage", 4096, 1, "solid\nendsolid\n",
+        {"emptySolidOfAPage", Regular, 4096, 1, "solid\nendsolid\n",
          "too short: 15 bytes, where STL needs at least 84",
          "an empty solid is shorter than the 84 bytes the importer needs"},
-        {"nothingToRead", 0, 1, "", "empty file, where STL needs at least 84 bytes", ""},
+        {"nothingToRead", Regular, 0, 1, "", "empty file, where STL needs at least 84 bytes", ""},
         // The importer could not read 84 bytes that are there now: no count to reason from.
-        {"readFailedWhereBytesAreNow", 184, 1, binaryLead(2), "could not be read", ""},
-        {"sizeFitsTheCountNow", 184, 4, binaryLead(2),
+        {"readFailedWhereBytesAreNow", Regular, 184, 1, binaryLead(2), "could not be read", ""},
+        {"sizeFitsTheCountNow", Regular, 184, 4, binaryLead(2),
          "not an STL file: its size does not fit binary STL and its first 84 bytes hold no "
          "\"solid\"",
          ""},
-        {"sizeMissesTheCount", 200, 4, binaryLead(2),
+        {"sizeMissesTheCount", Regular, 200, 4, binaryLead(2),
          "not an STL file: its size does not fit binary STL and its first 84 bytes hold no "
          "\"solid\"",
          "as binary STL its facet count 2 needs 184 bytes, and it has 200"},
-        {"goneSinceTheLook", 200, 3, "", "no such file", ""},
+        {"goneSinceTheLook", Regular, 200, 3, "", "no such file", ""},
+        // A file made where the look found none: the bytes there now, not "no such file".
+        {"madeSinceTheLook", Missing, 0, 1, "solid\n",
+         "too short: 6 bytes, where STL needs at least 84",
+         "an empty solid is shorter than the 84 bytes the importer needs"},
+        {"directory", Directory, 0, 1, "", "is a directory, not a file", ""},
     };
     for (const RefusalCase& c : cases) {
         stlio::FileProbe probe;
-        probe.kind = stlio::FileProbe::Kind::Regular;
+        probe.kind = c.kind;
         probe.size = c.sizeGiven;
         const auto why = stlio::explainRefusal(probe, c.code, c.lead);
         EXPECT_EQ(why.reason, c.reason) << c.name;
