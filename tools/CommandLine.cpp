@@ -16,7 +16,7 @@ constexpr const char* kExamples = R"(Exit status:
   0   every file gave a complete model
   1   a file could not be opened or is not STL (missing, a directory, unreadable, too short)
   2   a file's STL data was malformed: the model has no product
-  3   the import failed inside the library (out of memory)
+  3   a file is too large for the importer (counts beyond an int), or it ran out of memory
   64  the command line was wrong
   With several files the highest status applies.
 

@@ -7,8 +7,10 @@ enum ExitStatus : int {
     kExitComplete = 0,  // every file gave a complete model
     kExitNotOpened = 1, // a file could not be opened or classified as STL
     kExitMalformed = 2, // a file's data was malformed: the model has no product
-    kExitInternal = 3,  // the import failed inside the library (out of memory, host error)
-    kExitUsage = 64,    // the command line was wrong (as sysexits' EX_USAGE)
+    // The importer could not hold the file (its counts exceed an int, memory ran out) or
+    // failed inside the library (an exception from the host): not a fault of the file's data.
+    kExitInternal = 3,
+    kExitUsage = 64, // the command line was wrong (as sysexits' EX_USAGE)
 };
 
 } // namespace stlio

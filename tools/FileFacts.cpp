@@ -13,8 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fmt/format.h>
-
 #include "stlFormat.h"
 
 namespace stlio {
@@ -22,7 +20,6 @@ namespace stlio {
 namespace {
 
 // The binary layout, in the signed arithmetic of file sizes.
-constexpr long long kTitleBytes = znTranslatorStl::stlFormat::titleSize;
 constexpr long long kLeadBytes = znTranslatorStl::stlFormat::headerSize;
 constexpr long long kRecordBytes = znTranslatorStl::stlFormat::facetSize;
 
@@ -112,28 +109,6 @@ std::string leadingBytes(const std::string& path, std::size_t count) {
     std::string bytes(count, '\0');
     bytes.resize(std::fread(bytes.data(), 1, count, file.get()));
     return bytes;
-}
-
-std::string rejectionHint(const std::string& path, long long size) {
-    const std::string lead = leadingBytes(path, kLeadBytes);
-    const std::size_t text = lead.find_first_not_of(" \t\r\n");
-    const bool startsAsSolid =
-        text != std::string::npos && lead.size() - text >= 5 && lead.compare(text, 5, "solid") == 0;
-    if (size < kLeadBytes)
-        return startsAsSolid ? fmt::format("an empty solid is shorter than the {} bytes the "
-                                           "importer needs",
-                                           kLeadBytes)
-                             : std::string();
-    const auto* count = reinterpret_cast<const unsigned char*>(lead.data() + kTitleBytes);
-    const long long facets = std::uint32_t{count[0]} | std::uint32_t{count[1]} << 8 |
-                             std::uint32_t{count[2]} << 16 | std::uint32_t{count[3]} << 24;
-    const long long wanted = kLeadBytes + kRecordBytes * facets;
-    const long long whole = (size - kLeadBytes) / kRecordBytes;
-    std::string hint = fmt::format("as binary STL its facet count {} needs {} bytes, and it has {}",
-                                   facets, wanted, size);
-    if (wanted > size)
-        hint += fmt::format(" (room for {} whole facets)", whole);
-    return hint;
 }
 
 } // namespace stlio

@@ -19,9 +19,4 @@ long long countAsciiEqualCorners(const std::string& path);
 // The first `count` bytes of the file (fewer when it is shorter); empty when it cannot be read.
 std::string leadingBytes(const std::string& path, std::size_t count);
 
-// A hint on a file the importer refused, from its size and first bytes: the size its facet
-// count would need as binary STL, or that an empty solid is shorter than the importer's probe.
-// Empty when there is nothing to add.
-std::string rejectionHint(const std::string& path, long long size);
-
 } // namespace stlio

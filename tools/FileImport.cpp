@@ -12,6 +12,7 @@
 
 #include <znGeom/MeshStats.h>
 
+#include "FailureReason.h"
 #include "FileFacts.h"
 #include "FileProbe.h"
 #include "LogLines.h"
@@ -25,56 +26,6 @@
 namespace stlio {
 
 namespace {
-
-constexpr long long kLeadBlock = 84; // every STL file starts with 84 bytes the importer probes
-
-// Why a file that the importer could not open or classify was refused.
-std::string openFailureReason(const FileProbe& probe, int code) {
-    using Kind = FileProbe::Kind;
-    switch (probe.kind) {
-    case Kind::Missing:
-        return "no such file";
-    case Kind::Directory:
-        return "is a directory, not a file";
-    case Kind::Special:
-        return fmt::format("not a regular file ({})", probe.what);
-    case Kind::Unreadable:
-        return fmt::format("cannot be read ({})", probe.systemText);
-    case Kind::Unknown:
-        return fmt::format("cannot be examined ({})", probe.systemText);
-    case Kind::Regular:
-        break;
-    }
-    if (code == znTranslatorStl::STL_ERR_NO_FILE)
-        return "no such file";
-    if (probe.size == 0)
-        return fmt::format("empty file, where STL needs at least {} bytes", kLeadBlock);
-    if (probe.size < kLeadBlock)
-        return fmt::format("too short: {} bytes, where STL needs at least {}", probe.size,
-                           kLeadBlock);
-    if (code == znTranslatorStl::STL_ERR_FORMAT)
-        return "not an STL file: its size does not fit binary STL and its first 84 bytes hold "
-               "no \"solid\"";
-    return "could not be read";
-}
-
-// Why a file that opened as STL gave no product.
-std::string malformedReason(const FileReport& report) {
-    if (!report.binary) {
-        constexpr std::string_view prefix = "STL file error: ";
-        for (const std::string& line : report.log)
-            if (line.starts_with(prefix)) {
-                std::string detail = line.substr(prefix.size());
-                while (!detail.empty() && (detail.back() == '.' || detail.back() == ' '))
-                    detail.pop_back();
-                return fmt::format("malformed ASCII STL data ({})", detail);
-            }
-        return "malformed ASCII STL data";
-    }
-    if (report.trianglesRead <= 0)
-        return "malformed binary STL data (the file holds no facets)";
-    return "malformed binary STL data (the facets could not be read)";
-}
 
 CleanupCounts cleanupCounts() {
     const znGeom::MeshAlgorithmStats& done = znGeom::meshAlgorithmStats();
@@ -120,7 +71,7 @@ void warnAboutTolerance(const ImportSettings& settings, FileReport& report) {
 }
 
 void runImport(const std::string& path, const FileProbe& probe, const ImportSettings& settings,
-               FileReport& report) {
+               FileReport& report, long long& headerFacets) {
     std::unique_ptr<ProgressLine> progress;
     std::unique_ptr<ReadWatcher> reading;
     if (settings.progressTerminal && probe.size >= settings.progressMinBytes) {
@@ -142,9 +93,10 @@ void runImport(const std::string& path, const FileProbe& probe, const ImportSett
     if (!model) {
         report.outcome = Outcome::NotOpened;
         report.errorMessage = importer.messageOf(report.importError);
-        report.reason = openFailureReason(probe, report.importError);
-        if (probe.kind == FileProbe::Kind::Regular)
-            report.hint = rejectionHint(path, probe.size);
+        const Explanation why = explainRefusal(
+            probe, report.importError, leadingBytes(path, znTranslatorStl::stlFormat::headerSize));
+        report.reason = why.reason;
+        report.hint = why.hint;
         return;
     }
     report.classified = true;
@@ -154,7 +106,9 @@ void runImport(const std::string& path, const FileProbe& probe, const ImportSett
     readFileFacts(path, report);
     report.model = summarizeModel(*model);
     if (report.model->productShapes == 0 || report.model->meshes.empty()) {
+        // Explained once the log lines are in: the ASCII reader's error line tells why.
         report.outcome = Outcome::Malformed;
+        headerFacets = importer.headerFacets();
         return;
     }
     report.mesh = measureMesh(*report.model->meshes.front());
@@ -185,13 +139,14 @@ FileReport importFile(const std::string& path, const ImportSettings& settings,
     if (probe.kind == FileProbe::Kind::Special) {
         // A pipe or device could block the importer's read; refuse it without opening it.
         report.outcome = Outcome::NotOpened;
-        report.reason = openFailureReason(probe, 0);
+        report.reason = explainRefusal(probe, 0, {}).reason;
         return report;
     }
 
     LogLines log;
+    long long headerFacets = 0;
     try {
-        runImport(path, probe, settings, report);
+        runImport(path, probe, settings, report, headerFacets);
     } catch (const std::bad_alloc&) {
         report.outcome = Outcome::Internal;
         report.reason = "out of memory";
@@ -203,8 +158,11 @@ FileReport importFile(const std::string& path, const ImportSettings& settings,
     if (report.model)
         report.model->meshes.clear();
     report.log = log.take();
-    if (report.outcome == Outcome::Malformed)
-        report.reason = malformedReason(report);
+    if (report.outcome == Outcome::Malformed) {
+        const NoProductExplanation why = explainNoProduct(report, headerFacets);
+        report.outcome = why.outcome;
+        report.reason = why.reason;
+    }
     if (!shownAs.empty()) {
         report.path = shownAs;
         for (std::string& line : report.log)

@@ -10,6 +10,7 @@ ExitStatus exitStatusOf(Outcome outcome) noexcept {
         return kExitNotOpened;
     case Outcome::Malformed:
         return kExitMalformed;
+    case Outcome::TooLarge:
     case Outcome::Internal:
         return kExitInternal;
     }
@@ -24,6 +25,8 @@ const char* outcomeName(Outcome outcome) noexcept {
         return "not opened";
     case Outcome::Malformed:
         return "malformed";
+    case Outcome::TooLarge:
+        return "too large";
     case Outcome::Internal:
         return "internal error";
     }

@@ -14,8 +14,9 @@ namespace stlio {
 enum class Outcome {
     Complete,  // a model with its product and mesh
     Malformed, // the file opened as STL but its data was malformed: a model without product
+    TooLarge,  // its counts exceed what the importer can hold: a model without product
     NotOpened, // the file could not be opened or classified: no model
-    Internal,  // the library gave up (out of memory, an exception from the host)
+    Internal,  // the library gave up (out of memory, an exception from the host): no model
 };
 
 ExitStatus exitStatusOf(Outcome outcome) noexcept;

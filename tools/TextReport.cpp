@@ -169,11 +169,13 @@ std::string outcomeInWords(const FileReport& report) {
                            model.shapeName);
     }
     case Outcome::Malformed:
+    case Outcome::TooLarge:
         return fmt::format("model without product: {}", report.reason);
     case Outcome::NotOpened:
         return fmt::format("not imported: {}", report.reason);
     case Outcome::Internal:
-        return fmt::format("not imported: {}", report.reason);
+        // Not "not imported", which is a file the importer refused (status 1, not 3).
+        return fmt::format("internal error: {}", report.reason);
     }
     return {};
 }
@@ -208,7 +210,7 @@ void printFailureLine(std::FILE* out, const FileReport& report) {
     if (report.outcome == Outcome::Complete)
         return;
     std::string line = fmt::format("stlio: {}: {}", report.path, report.reason);
-    if (report.outcome == Outcome::Malformed)
+    if (report.outcome == Outcome::Malformed || report.outcome == Outcome::TooLarge)
         line += ", the model has no product";
     if (report.importError != 0) {
         if (report.errorMessage.empty())

@@ -11,9 +11,15 @@ namespace stlio {
 class ToolImport : public znTranslatorStl::stlImport {
 public:
     bool readBinary() const noexcept { return isBinary; }
-    // As the reader left them: the facets and vertices read, before any clean-up.
-    int trianglesRead() const noexcept { return triangleCount; }
+    // As the reader left them, before any clean-up: the facets and vertices stored. A binary
+    // file that ends before its header's count keeps the facets read up to there, three
+    // vertices each, so those are counted from the vertices.
+    int trianglesRead() const noexcept { return isBinary ? vertexCount / 3 : triangleCount; }
     int verticesRead() const noexcept { return vertexCount; }
+    // A binary file's facet count as its header gives it, 0 to 2^32 - 1.
+    long long headerFacets() const noexcept {
+        return static_cast<long long>(static_cast<unsigned>(triangleCount));
+    }
 
     // The translator's message for an error code ("STL file does not exist." for 3); empty for
     // codes without one.

@@ -5,6 +5,7 @@
 #include <bit>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <future>
 #include <limits>
@@ -30,7 +31,9 @@ using stltest::binaryStl;
 using stltest::Facet;
 using stltest::unitFacet;
 
-enum class Kind { Bytes, Missing, Directory, Fifo, Unreadable, Device };
+// SparseBinary: `bytes` is a binary lead block, and the file is made as long as its count needs
+// by a hole, so that counts no written file could match are tried through the opening.
+enum class Kind { Bytes, SparseBinary, Missing, Directory, Fifo, Unreadable, Device };
 
 struct BadInput {
     std::string name;
@@ -335,6 +338,15 @@ std::vector<BadInput> badInputs() {
                         Outcome::Skeleton,
                         {asciiLine(), found(0, 0)}});
     }
+    // Sizes that fit counts beyond what the mesh counts in an int: the reader makes no mesh,
+    // reads no facet and writes no line.
+    for (std::uint32_t count : {715827883u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu})
+        rows.push_back({"sparse_count_" + std::to_string(count),
+                        Kind::SparseBinary,
+                        binaryStl({}, "sparse", count),
+                        0,
+                        Outcome::Skeleton,
+                        {binaryLine()}});
     return rows;
 }
 
@@ -344,6 +356,13 @@ std::string makeFile(const stltest::TempDir& dir, const BadInput& row) {
     switch (row.kind) {
     case Kind::Bytes:
         return dir.write(row.name + ".stl", row.bytes);
+    case Kind::SparseBinary: {
+        dir.write(row.name + ".stl", row.bytes);
+        std::uint32_t count = 0;
+        std::memcpy(&count, row.bytes.data() + 80, sizeof count);
+        EXPECT_EQ(::truncate(path.c_str(), 84 + 50 * static_cast<off_t>(count)), 0);
+        return path;
+    }
     case Kind::Missing:
         return path;
     case Kind::Directory:
@@ -444,8 +463,8 @@ INSTANTIATE_TEST_SUITE_P(Files, BadInputTest, testing::ValuesIn(badInputs()),
 
 namespace {
 
-// Header counts that no file of a testable size can match, given straight to the binary reader
-// (the opening's size test would turn these files away first).
+// Header counts given straight to the binary reader with two facets present (the opening's
+// size test would turn these files away first; the sparse rows above pass it).
 struct ReaderCount {
     const char* name;
     std::uint32_t count;

@@ -4,8 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <regex>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -25,8 +29,17 @@ struct BadInput {
     const char* name;
     MakeInput make;
     int status;
-    const char* what; // the failure line after "stlio: PATH: "
+    const char* outcome; // as the JSON names it
+    const char* what;    // the failure line after "stlio: PATH: "
 };
+
+// A binary header announcing `count` facets, the file made as large as they need by a hole:
+// nothing of it is stored, and the importer reads only the 84 bytes before it refuses.
+std::string sparseBinary(const stltest::TempDir& d, const char* name, std::uint32_t count) {
+    const std::string path = d.write(name, stltest::binaryStl({}, "big", count));
+    EXPECT_EQ(::truncate(path.c_str(), 84 + 50 * static_cast<off_t>(count)), 0);
+    return path;
+}
 
 const char* const kMalformedAscii = "solid broken\n"
                                     "  facet normal 0 0 1\n"
@@ -38,21 +51,22 @@ const char* const kMalformedAscii = "solid broken\n"
                                     "endsolid broken\n";
 
 const BadInput kBadInputs[] = {
-    {"missing", [](const stltest::TempDir& d) { return d.path("missing.stl"); }, 1,
+    {"missing", [](const stltest::TempDir& d) { return d.path("missing.stl"); }, 1, "not opened",
      "no such file (error 3: STL file does not exist.)"},
     {"directory",
      [](const stltest::TempDir& d) {
          std::filesystem::create_directory(d.path("folder.stl"));
          return d.path("folder.stl");
      },
-     1, "is a directory, not a file (error 1: Initialization error.)"},
-    {"empty", [](const stltest::TempDir& d) { return d.write("empty.stl", ""); }, 1,
+     1, "not opened", "is a directory, not a file (error 1: Initialization error.)"},
+    {"empty", [](const stltest::TempDir& d) { return d.write("empty.stl", ""); }, 1, "not opened",
      "empty file, where STL needs at least 84 bytes (error 1: Initialization error.)"},
     {"tenBytesOfJunk",
      [](const stltest::TempDir& d) { return d.write("junk.stl", "\x01\x7f junk \xff\x80"); }, 1,
+     "not opened",
      "too short: 10 bytes, where STL needs at least 84 (error 1: Initialization error.)"},
     {"notStl", [](const stltest::TempDir& d) { return d.write("text.stl", std::string(200, 'x')); },
-     1,
+     1, "not opened",
      "not an STL file: its size does not fit binary STL and its first 84 bytes hold no "
      "\"solid\" (error 4); as binary STL its facet count 2021161080 needs 101058054084 bytes, "
      "and it has 200 (room for 2 whole facets)"},
@@ -63,7 +77,7 @@ const BadInput kBadInputs[] = {
              stltest::binaryStl({stltest::unitFacet(), stltest::unitFacet(), stltest::unitFacet()});
          return d.write("cut.stl", bytes.substr(0, 84 + 2 * 50 + 7));
      },
-     1,
+     1, "not opened",
      "not an STL file: its size does not fit binary STL and its first 84 bytes hold no "
      "\"solid\" (error 4); as binary STL its facet count 3 needs 234 bytes, and it has 191 "
      "(room for 2 whole facets)"},
@@ -72,14 +86,14 @@ const BadInput kBadInputs[] = {
          return d.write("count.stl",
                         stltest::binaryStl({stltest::unitFacet(), stltest::unitFacet()}, "t", 1));
      },
-     1,
+     1, "not opened",
      "not an STL file: its size does not fit binary STL and its first 84 bytes hold no "
      "\"solid\" (error 4); as binary STL its facet count 1 needs 134 bytes, and it has 184"},
     {"emptyAsciiSolid",
      [](const stltest::TempDir& d) {
          return d.write("empty-solid.stl", "solid empty\nendsolid empty\n");
      },
-     1,
+     1, "not opened",
      "too short: 27 bytes, where STL needs at least 84 (error 1: Initialization error.); an "
      "empty solid is shorter than the 84 bytes the importer needs"},
     {"namedPipe",
@@ -87,17 +101,42 @@ const BadInput kBadInputs[] = {
          ::mkfifo(d.path("pipe.stl").c_str(), 0600);
          return d.path("pipe.stl");
      },
-     1, "not a regular file (a named pipe)"},
+     1, "not opened", "not a regular file (a named pipe)"},
     {"malformedAscii",
-     [](const stltest::TempDir& d) { return d.write("bad.stl", kMalformedAscii); }, 2,
+     [](const stltest::TempDir& d) { return d.write("bad.stl", kMalformedAscii); }, 2, "malformed",
      "malformed ASCII STL data (Found 2 vertices and 1 triangles), the model has no product"},
     {"binaryWithoutFacets",
      [](const stltest::TempDir& d) { return d.write("none.stl", stltest::binaryStl({})); }, 2,
-     "malformed binary STL data (the file holds no facets), the model has no product"},
+     "malformed", "malformed binary STL data (the file holds no facets), the model has no product"},
+    // Regular files of size 0 that hold text: the importer read them and found no "solid".
+    {"procFile", [](const stltest::TempDir&) { return std::string("/proc/self/status"); }, 1,
+     "not opened",
+     "not an STL file: its size does not fit binary STL and its first 84 bytes hold no "
+     "\"solid\" (error 4); the file system gives its size as 0 bytes, though it holds more"},
+    // Counts beyond what the importer's mesh can count in an int: refused unread, so quickly.
+    {"binaryVerticesBeyondInt",
+     [](const stltest::TempDir& d) { return sparseBinary(d, "big.stl", 715827883u); }, 3,
+     "too large",
+     "too large: 715827883 facets exceed what the importer can hold (at most 715827882), the "
+     "model has no product"},
+    {"binaryCountBeyondInt",
+     [](const stltest::TempDir& d) { return sparseBinary(d, "big.stl", 0x80000000u); }, 3,
+     "too large",
+     "too large: 2147483648 facets exceed what the importer can hold (at most 715827882), the "
+     "model has no product"},
 };
 
 void PrintTo(const BadInput& c, std::ostream* out) {
     *out << c.name;
+}
+
+// How the text report's outcome line begins for each outcome the JSON names.
+std::string outcomeInText(const std::string& outcome) {
+    if (outcome == "not opened")
+        return "not imported: ";
+    if (outcome == "internal error")
+        return "internal error: ";
+    return "model without product: ";
 }
 
 class BadInputTest : public ::testing::TestWithParam<BadInput> {
@@ -112,7 +151,7 @@ TEST_P(BadInputTest, OneLineSaysWhatWentWrong) {
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, "stlio: " + path + ": " + c.what + "\n");
     EXPECT_THAT(run.out, StartsWith(path + "\n"));
-    EXPECT_THAT(run.out, HasSubstr("  outcome         "));
+    EXPECT_THAT(run.out, HasSubstr("  outcome         " + outcomeInText(c.outcome)));
 }
 
 TEST_P(BadInputTest, JsonCarriesTheFailure) {
@@ -126,8 +165,14 @@ TEST_P(BadInputTest, JsonCarriesTheFailure) {
     EXPECT_EQ(doc["exitStatus"], c.status);
     const auto& file = doc["files"][0];
     EXPECT_EQ(file["exitStatus"], c.status);
-    EXPECT_EQ(file["outcome"], c.status == 1 ? "not opened" : "malformed");
+    EXPECT_EQ(file["outcome"], c.outcome);
     EXPECT_THAT(std::string(c.what), StartsWith(file["error"]["reason"].get<std::string>()));
+    // The importer's code as the line gives it, 0 where the line names none.
+    std::smatch code;
+    const std::string line = c.what;
+    EXPECT_EQ(file["error"]["code"], std::regex_search(line, code, std::regex(R"(\(error (\d+))"))
+                                         ? std::stoi(code[1])
+                                         : 0);
     // A hint follows the importer's code and message on the line, and stands apart in JSON.
     const std::string what = c.what;
     const std::size_t hint = what.find("; ");
@@ -140,6 +185,65 @@ TEST_P(BadInputTest, JsonCarriesTheFailure) {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, BadInputTest, ::testing::ValuesIn(kBadInputs),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A file under /sys that the file system sizes at a page or more and that holds one short line;
+// empty when there is none here.
+std::string shortSysFile() {
+    for (const char* path : {"/sys/kernel/mm/transparent_hugepage/enabled",
+                             "/sys/kernel/mm/transparent_hugepage/defrag",
+                             "/sys/devices/system/cpu/online", "/sys/power/state"}) {
+        struct stat info {};
+        const std::size_t held = stltool::readWhole(path).size();
+        if (::stat(path, &info) == 0 && info.st_size >= 84 && held > 0 && held < 84)
+            return path;
+    }
+    return {};
+}
+
+TEST(BadInput, SysFileIsTooShortByWhatItHolds) {
+    const std::string path = shortSysFile();
+    if (path.empty())
+        GTEST_SKIP() << "no short /sys file sized as a page here";
+    stltest::TempDir scratch;
+    const auto run = runTool({path}, scratch);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "stlio: " + path + ": too short: " + std::to_string(stltool::readWhole(path).size()) +
+                  " bytes, where STL needs at least 84 (error 1: Initialization error.)\n");
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define STLIO_TEST_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define STLIO_TEST_UNDER_ASAN 1
+#endif
+
+TEST(BadInput, OutOfMemoryIsAnInternalErrorInTextAndJson) {
+#ifdef STLIO_TEST_UNDER_ASAN
+    GTEST_SKIP() << "the sanitizer reserves more address space than the limit allows";
+#endif
+    stltest::TempDir scratch;
+    // 20 million facets want 720 MB of corners at once; the program may map 512 MB in all.
+    const std::string path = sparseBinary(scratch, "huge.stl", 20'000'000u);
+    const rlim_t limit = 512ull << 20;
+    const auto text = stltool::runToolLimited({path}, scratch, limit);
+    EXPECT_EQ(text.status, 3);
+    EXPECT_EQ(text.err, "stlio: " + path + ": out of memory\n");
+    EXPECT_THAT(text.out, HasSubstr("  outcome         internal error: out of memory\n"));
+
+    const auto json = stltool::runToolLimited({"--json", path}, scratch, limit);
+    EXPECT_EQ(json.status, 3);
+    EXPECT_EQ(json.err, text.err);
+    const auto doc = nlohmann::json::parse(json.out);
+    const auto& file = doc["files"][0];
+    EXPECT_EQ(file["outcome"], "internal error");
+    EXPECT_EQ(file["exitStatus"], 3);
+    EXPECT_EQ(file["error"]["reason"], "out of memory");
+    EXPECT_EQ(file["error"]["code"], 0) << "the importer gave no code: it did not return";
+}
 
 TEST(BadInput, UnreadableFileIsNamedSo) {
     if (::geteuid() == 0)

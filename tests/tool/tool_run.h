@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +71,36 @@ inline ToolResult runTool(std::vector<std::string> args, const stltest::TempDir&
         result.status = exitStatusOf(waitStatus);
     }
     posix_spawn_file_actions_destroy(&actions);
+    result.out = readWhole(outPath);
+    result.err = readWhole(errPath);
+    return result;
+}
+
+// stlio with `args` as runTool, its address space limited to `bytes` (RLIMIT_AS), so that a
+// large allocation in the import fails as it would on a machine out of memory.
+inline ToolResult runToolLimited(std::vector<std::string> args, const stltest::TempDir& scratch,
+                                 rlim_t bytes) {
+    args.insert(args.begin(), STLIO_TOOL);
+    const std::string outPath = scratch.path(".stdout"), errPath = scratch.path(".stderr");
+    std::vector<char*> argv = argvOf(args);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const rlimit limit{bytes, bytes};
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+            ::dup2(err, 2) < 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+            ::_exit(127);
+        ::execv(STLIO_TOOL, argv.data());
+        ::_exit(127);
+    }
+    ToolResult result;
+    if (pid < 0)
+        return result;
+    int waitStatus = 0;
+    ::waitpid(pid, &waitStatus, 0);
+    result.status = exitStatusOf(waitStatus);
     result.out = readWhole(outPath);
     result.err = readWhole(errPath);
     return result;
