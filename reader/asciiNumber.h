@@ -143,7 +143,7 @@ inline const char* parseDecimal(const char* at, const char* end, float& value) {
             fraction = leadingDigits(eight);
         }
     }
-    if (digits > highestDecimalDigits || p > end)
+    if (digits > highestDecimalDigits)
         return nullptr;
     if ((*p | 0x20) == 'e') {
         const bool negative = p[1] == '-';
