@@ -81,8 +81,9 @@ constexpr std::uint64_t wholePowersOfTen[] = {1,      10,      100,      1000,  
                                               100000, 1000000, 10000000, 100000000};
 } // namespace decimalDetail
 
-// The mantissas and scales decimalFloat() converts.
+// The mantissas and scales decimalFloat() converts: below 10^15, 10^-37 to 10^22.
 constexpr unsigned highestDecimalDigits = 15;
+constexpr std::uint64_t decimalMantissaLimit = 1'000'000'000'000'000;
 constexpr int lowestDecimalScale = -37, highestDecimalScale = 22;
 
 // m * 10^s as the correctly rounded float, for m < 10^15 and s from -37 to 22; false for other
@@ -97,7 +98,7 @@ constexpr int lowestDecimalScale = -37, highestDecimalScale = 22;
 // midpoints are as said. m = 0 gives d = 0, whose low bits are 0.
 inline bool decimalFloat(std::uint64_t mantissa, int scale, float& value) {
     using namespace decimalDetail;
-    if (mantissa >= wholePowersOfTen[8] * 10000000 || scale < lowestDecimalScale ||
+    if (mantissa >= decimalMantissaLimit || scale < lowestDecimalScale ||
         scale > highestDecimalScale)
         return false;
     const double product = static_cast<double>(mantissa) * powersOfTen[scale - lowestDecimalScale];
