@@ -74,7 +74,7 @@ TEST(DecimalFloat, EveryShortFloatMidpointAndItsNeighboursRoundAsStrtof) {
             check(midpoint - 1, -f, mismatches);
             check(midpoint + 1, -f, mismatches);
             if (j % 16 == 0)
-                for (std::uint64_t m = midpoint * 10, scale = f + 1; m < 1'000'000'000'000'000;
+                for (std::uint64_t m = midpoint * 10, scale = f + 1; m < decimalMantissaLimit;
                      m *= 10, ++scale)
                     check(m, -static_cast<int>(scale), mismatches);
         });
@@ -87,7 +87,7 @@ TEST(DecimalFloat, EveryShortFloatMidpointAndItsNeighboursRoundAsStrtof) {
 }
 
 TEST(DecimalFloat, TakesItsRangeToBothEndsAndRefusesBeyond) {
-    constexpr std::uint64_t highestMantissa = 999'999'999'999'999;
+    constexpr std::uint64_t highestMantissa = decimalMantissaLimit - 1;
     for (const int scale : {lowestDecimalScale, highestDecimalScale}) {
         float value;
         ASSERT_TRUE(decimalFloat(highestMantissa, scale, value)) << scale;
