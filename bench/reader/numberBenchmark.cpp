@@ -78,6 +78,9 @@ void registerForm(const char* form, const char* format) {
     const std::string name = std::string(form) + "/";
     benchmark::RegisterBenchmark((name + "fastFloatAlone").c_str(), convertAll<noFastPath>, format);
     benchmark::RegisterBenchmark((name + "printfE").c_str(), convertAll<parsePrintfE>, format);
+    benchmark::RegisterBenchmark((name + "decimal").c_str(), convertAll<parseDecimal>, format);
+    benchmark::RegisterBenchmark((name + "printfEThenDecimal").c_str(),
+                                 convertAll<parsePrintfE, parseDecimal>, format);
 }
 
 } // namespace

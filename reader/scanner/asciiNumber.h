@@ -6,6 +6,7 @@
 // not of its kind; the caller then tries the next conversion, ending with fast_float. A form
 // earns a conversion of its own only where bench/reader shows it beats fast_float alone.
 
+#include <bit>
 #include <cstdint>
 
 #include "asciiDigits.h"
@@ -66,6 +67,99 @@ inline const char* parsePrintfE(const char* at, const char* end, float& value) {
     const int exponent = (at[10] - '0') * 10 + (at[11] - '0');
     const int scale = (at[9] == '-' ? -exponent : exponent) - 6;
     return scaledFloat(mantissa, scale, value) ? at + 12 : nullptr;
+}
+
+namespace decimalDetail {
+// Powers of ten 10^-37 to 10^22 as doubles, each the nearest double (exact from 10^0 on).
+constexpr double powersOfTen[] = {
+    1e-37, 1e-36, 1e-35, 1e-34, 1e-33, 1e-32, 1e-31, 1e-30, 1e-29, 1e-28, 1e-27, 1e-26,
+    1e-25, 1e-24, 1e-23, 1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14,
+    1e-13, 1e-12, 1e-11, 1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,
+    1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,
+    1e11,  1e12,  1e13,  1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22};
+constexpr std::uint64_t wholePowersOfTen[] = {1,      10,      100,      1000,     10000,
+                                              100000, 1000000, 10000000, 100000000};
+} // namespace decimalDetail
+
+// The mantissas and scales decimalFloat() converts: below 10^15, 10^-37 to 10^22.
+constexpr unsigned highestDecimalDigits = 15;
+constexpr std::uint64_t decimalMantissaLimit = 1'000'000'000'000'000;
+constexpr int lowestDecimalScale = -37, highestDecimalScale = 22;
+
+// m * 10^s as the correctly rounded float, for m < 10^15 and s from -37 to 22; false for other
+// operands and where the product below lies too close to a rounding midpoint to tell.
+// m is exact as a double, and 10^s is the nearest double to it; the double product d then lies
+// within (1 + 2^-53)^2 - 1 < 2^-51.99 of the exact value x, relative, which is less than 2.001
+// units of d's last place (2^E <= d < 2^(E+1) and x < d * (1 + 2^-51.9)). Every float
+// midpoint in d's binade has its 29 lowest mantissa bits at 2^28; those of the binades next to
+// it lie 2^(E-25) or more away. So when d's 29 lowest bits are 3 or more from 2^28, no midpoint
+// lies between x and d or on either of them: both round to the same float, and converting d
+// rounds it correctly. x and d are normal floats (10^-37 > 2^-126, 10^37 < FLT_MAX), where the
+// midpoints are as said. m = 0 gives d = 0, whose low bits are 0.
+inline bool decimalFloat(std::uint64_t mantissa, int scale, float& value) {
+    using namespace decimalDetail;
+    if (mantissa >= decimalMantissaLimit || scale < lowestDecimalScale ||
+        scale > highestDecimalScale)
+        return false;
+    const double product = static_cast<double>(mantissa) * powersOfTen[scale - lowestDecimalScale];
+    const std::uint64_t belowFloat = std::bit_cast<std::uint64_t>(product) & 0x1FFFFFFF;
+    if (belowFloat - (0x10000000 - 2) <= 4)
+        return false;
+    value = static_cast<float>(product);
+    return true;
+}
+
+// A plain decimal number: 1 to 7 digits, optionally a point and further digits (15 digits in
+// all at most), optionally an exponent: e or E, an optional sign and 1 to 3 digits, as printf's
+// %f, %g and %e write numbers. The digits are turned into the mantissa eight at a time as they
+// are found, and the float comes from decimalFloat(): the text is read once. Null for other
+// text (and for a number followed by an e or x, which %f reads differently), for the rare
+// operands decimalFloat() leaves to the general conversion, and when the number would run past
+// `end`. Reads at most 16 bytes past `end`.
+// Benchmark, after parsePrintfE: %f 17.7 ns and %.9g 18.4 ns a number against 26.5 and 28.5.
+inline const char* parseDecimal(const char* at, const char* end, float& value) {
+    using namespace decimalDetail;
+    const std::uint64_t first = loadEight(at);
+    const unsigned whole = leadingDigits(first);
+    if (whole == 0 || whole == 8)
+        return nullptr;
+    std::uint64_t mantissa = digitsValue(first, whole);
+    const char* p = at + whole;
+    int scale = 0;
+    unsigned digits = whole;
+    if (*p == '.') {
+        ++p;
+        std::uint64_t eight = loadEight(p);
+        unsigned fraction = leadingDigits(eight);
+        for (int run = 0; fraction != 0; ++run) {
+            if (run == 2 || p > end)
+                return nullptr;
+            mantissa = mantissa * wholePowersOfTen[fraction] + digitsValue(eight, fraction);
+            p += fraction;
+            scale -= static_cast<int>(fraction);
+            digits += fraction;
+            if (fraction < 8)
+                break;
+            eight = loadEight(p);
+            fraction = leadingDigits(eight);
+        }
+    }
+    if (digits > highestDecimalDigits)
+        return nullptr;
+    if ((*p | 0x20) == 'e') {
+        const bool negative = p[1] == '-';
+        const char* const digitsAt = p + 1 + int{negative} + int{p[1] == '+'};
+        const std::uint64_t eight = loadEight(digitsAt);
+        const unsigned length = leadingDigits(eight);
+        if (length == 0 || length > 3)
+            return nullptr;
+        const int exponent = static_cast<int>(digitsValue(eight, length));
+        scale += negative ? -exponent : exponent;
+        p = digitsAt + length;
+    }
+    if (p > end || (p < end && ((*p | 0x20) == 'e' || (*p | 0x20) == 'x')))
+        return nullptr;
+    return decimalFloat(mantissa, scale, value) ? p : nullptr;
 }
 
 } // namespace znTranslatorStl

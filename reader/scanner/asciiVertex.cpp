@@ -72,6 +72,8 @@ int parseVertexPiece(const char* piece, std::size_t length, float xyz[3]) {
             return parseWithScanf(piece, length, xyz);
         float value;
         const char* numberEnd = parsePrintfE(at, end, value);
+        if (!numberEnd)
+            numberEnd = parseDecimal(at, end, value);
         if (!numberEnd) {
             const fast_float::from_chars_result parsed = fast_float::from_chars(at, end, value);
             // %f gathers the same bytes as this conversion, except that it also swallows an

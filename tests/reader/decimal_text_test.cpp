@@ -1,0 +1,148 @@
+// The reading of plain decimal numbers on vertex lines against the reference, sscanf's
+// " %*s %f %f %f" in the "C" locale. The reading's branches depend on the shape of the text
+// only: how many digits each run holds, which byte ends it, where the piece ends. The digits'
+// values enter through digitsValue() and decimalFloat(), which their own tests and proof cover.
+// So every shape (runs of every length the reading tells apart and one beyond, every byte that
+// can follow a run, the piece ending at every byte) with a few digit draws each covers what the
+// reading can do; the floats exporters write with %.9g and %f are checked on top.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "asciiVertex.h"
+#include "ascii_line.h"
+#include "parallel_check.h"
+
+namespace {
+
+using namespace znTranslatorStl;
+using namespace numberCheck;
+
+// Compares parseVertexPiece with the reference on the piece made of the first `length` bytes
+// of `line`. The bytes after the piece, which must not count, are the rest of the line (as when
+// a piece ends inside a long line) and then digits, or digits at once: either could extend a
+// number that ends with the piece.
+void checkPiece(const std::string& line, std::size_t length, bool restOfLineAfter,
+                Mismatches& mismatches) {
+    char text[80];
+    const std::size_t size = ::strnlen(line.data(), length);
+    std::memcpy(text, line.data(), size);
+    text[size] = '\0';
+    float expected[3] = {-7.0f, -7.0f, -7.0f}, got[3] = {-7.0f, -7.0f, -7.0f};
+    const int want = parseVertex(text, expected);
+    char padded[80 + vertexPieceSlack];
+    std::memset(padded, '7', sizeof padded);
+    std::memcpy(padded, line.data(),
+                std::min(sizeof padded, restOfLineAfter ? line.size() : length));
+    const int count = parseVertexPiece(padded, length, got);
+    const int converted = std::max(want, 0); // -1: the text ended before the first number
+    int differing = 0;
+    while (differing < converted && sameBits(got[differing], expected[differing]))
+        ++differing;
+    if (count == want && differing == converted)
+        return;
+    std::string what = "\"";
+    what.append(text).append("\": ").append(std::to_string(count)).append(" numbers, reference ");
+    what.append(std::to_string(want));
+    if (differing < converted) {
+        what.append("; number ").append(std::to_string(differing)).append(": ");
+        what.append(bitsText(got[differing])).append(", reference ");
+        what.append(bitsText(expected[differing]));
+    }
+    mismatches.add(what);
+}
+
+std::string digits(std::mt19937& random, unsigned count, int draw) {
+    std::string run;
+    for (unsigned k = 0; k < count; ++k)
+        run += draw == 0 ? '0' : draw == 1 ? '9' : static_cast<char>('0' + random() % 10);
+    return run;
+}
+
+// What can follow a number: the line's end, white space, the next number, a zero byte (the
+// text ends there), an exponent letter or x (which %f reads on), a second point, a comma.
+const std::string followers[] = {"",  " ",  "\n", " -2.5 3", "\t7", std::string("\0 4", 3),
+                                 "e", "E+", "x1", ".5",      ",1"};
+
+TEST(DecimalText, EveryShapeOfNumberAtEveryPieceEndReadsAsTheReference) {
+    struct Shape {
+        unsigned whole, fraction, exponentDigits;
+        bool point;
+        char letter, exponentSign;
+    };
+    std::vector<Shape> shapes;
+    for (unsigned whole = 0; whole <= 9; ++whole)
+        for (unsigned fraction = 0; fraction <= 17; ++fraction)
+            for (const bool point : {false, true}) {
+                if (!point && fraction > 0)
+                    continue;
+                shapes.push_back({whole, fraction, 0, point, 0, 0});
+                for (const char letter : {'e', 'E'})
+                    for (const char sign : {'\0', '+', '-'})
+                        for (unsigned exponentDigits = 0; exponentDigits <= 4; ++exponentDigits)
+                            shapes.push_back(
+                                {whole, fraction, exponentDigits, point, letter, sign});
+            }
+    constexpr int draws = 6;
+    constexpr std::size_t followerCount = std::size(followers);
+    Mismatches mismatches;
+    // Each case: the shape, the digit draw, the follower, the sign, and whether the number is
+    // the first of the line or the last (where what follows it decides no later conversion).
+    constexpr std::uint64_t variants = 4;
+    forEachInParallel(0, shapes.size() * draws * followerCount * variants, [&](std::uint64_t i) {
+        const Shape& shape = shapes[i / (draws * followerCount * variants)];
+        const int draw = static_cast<int>(i / (followerCount * variants) % draws);
+        const std::string& follower = followers[i / variants % followerCount];
+        const bool last = i / 2 % 2 != 0;
+        std::mt19937 random(static_cast<unsigned>(i));
+        std::string line = last ? "vertex 1 1 " : "vertex ";
+        line += i % 2 ? "-" : "";
+        line += digits(random, shape.whole, draw);
+        if (shape.point) {
+            line += '.';
+            line += digits(random, shape.fraction, draw);
+        }
+        if (shape.letter) {
+            line += shape.letter;
+            if (shape.exponentSign)
+                line += shape.exponentSign;
+            line += digits(random, shape.exponentDigits, draw < 2 ? draw : 2);
+        }
+        line += follower;
+        if (!last)
+            line += " 1 1";
+        for (std::size_t length = 7; length <= line.size() && length <= 79; ++length)
+            for (const bool restOfLineAfter : {false, true})
+                checkPiece(line, length, restOfLineAfter, mismatches);
+    });
+    EXPECT_EQ(mismatches.count, 0u) << "first: " << mismatches.first;
+}
+
+// Every 61st positive float pattern (all exponents, mantissas spread evenly), both signs, as
+// %.9g writes it, and as %f writes it below 2^24 (above, the line outgrows a piece).
+TEST(DecimalText, FloatsAsExportersWriteThemReadAsTheReference) {
+    constexpr std::uint64_t stride = 61, patterns = 0x7F800000 / stride;
+    Mismatches mismatches;
+    forEachInParallel(0, patterns, [&](std::uint64_t i) {
+        const float value = std::bit_cast<float>(static_cast<std::uint32_t>(i * stride));
+        char line[80];
+        int size =
+            std::snprintf(line, sizeof line, "vertex %.9g -%.9g 0", double(value), double(value));
+        checkPiece(std::string(line, size), static_cast<std::size_t>(size), false, mismatches);
+        if (value < 16777216.0f) {
+            size =
+                std::snprintf(line, sizeof line, "vertex %f -%f 1", double(value), double(value));
+            checkPiece(std::string(line, size), static_cast<std::size_t>(size), false, mismatches);
+        }
+    });
+    EXPECT_EQ(mismatches.count, 0u) << "first: " << mismatches.first;
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+// The eight-at-a-time digit reading that the number conversions build on, on every input that
+// matters: every byte value after every run length, every run of one to eight digits.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "asciiDigits.h"
+#include "parallel_check.h"
+
+namespace {
+
+using namespace znTranslatorStl;
+using namespace numberCheck;
+
+// Eight bytes: `digits` as given, then the rest from `fill`.
+std::uint64_t eightBytes(const char* digits, std::size_t length, const unsigned char fill[8]) {
+    char bytes[8];
+    std::memcpy(bytes, fill, 8);
+    std::memcpy(bytes, digits, length);
+    return loadEight(bytes);
+}
+
+// A run stops at the first byte that is not a digit, whatever that byte and those after it
+// are; which digits make up the run does not matter to the flags, so one run per length
+// stands for all, with the bytes after the stop drawn at random.
+TEST(LeadingDigits, StopsAtEveryNonDigitByteAfterEveryRunLength) {
+    std::mt19937 random(5);
+    const char run[9] = "90817263";
+    for (unsigned length = 0; length <= 8; ++length)
+        for (unsigned stop = 0; stop < 256; ++stop) {
+            if (stop >= '0' && stop <= '9')
+                continue; // the run would go on: a longer run
+            for (int draw = 0; draw < 64; ++draw) {
+                unsigned char fill[8];
+                for (unsigned char& b : fill)
+                    b = static_cast<unsigned char>(random());
+                if (length < 8)
+                    fill[length] = static_cast<unsigned char>(stop);
+                EXPECT_EQ(leadingDigits(eightBytes(run, length, fill)), length)
+                    << "run " << length << ", stop byte " << stop;
+            }
+        }
+}
+
+// Every run of one to eight digits, leading zeros included, with any bytes after it.
+TEST(DigitsValue, EqualsTheDecimalValueOfEveryRunOfOneToEightDigits) {
+    Mismatches mismatches;
+    for (unsigned length = 1; length <= 8; ++length) {
+        std::uint64_t count = 1;
+        for (unsigned k = 0; k < length; ++k)
+            count *= 10;
+        forEachInParallel(0, count, [&](std::uint64_t value) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%0*llu", static_cast<int>(length),
+                          static_cast<unsigned long long>(value));
+            const unsigned char fill[8] = {0xFF, 'x', '9', '0', 0x80, 0, '.', '7'};
+            const std::uint32_t got = digitsValue(eightBytes(text, length, fill), length);
+            if (got != value)
+                mismatches.add(std::string(text) + ": " + std::to_string(got));
+        });
+    }
+    EXPECT_EQ(mismatches.count, 0u) << "first: " << mismatches.first;
+}
+
+} // namespace
