@@ -41,25 +41,19 @@ public:
     }
 
     void run(znUtil::Progress& progress) {
-        // The next block is looked at before this one is placed, so that its table reads have a
-        // whole block's time to arrive (10M facets, whose table outgrows the caches: 702 ms
-        // against 777 ms, median of 11; 1M facets: no change). Looking needs no placed vertex,
-        // so the order in which vertices are placed, and with it every answer, is unchanged.
-        Plan plans[2][blockSize];
-        int fresh[2] = {lookBlock(0, plans[0]), 0};
-        for (int first = 0, block = 0; first < count; block ^= 1) {
+        Plan plans[blockSize];
+        for (int first = 0, last; first < count; first = last) {
             reportAtStep(progress, first);
             // Room for the whole block first, so that the table never grows under a half-placed
             // block, whose later vertices have no answer yet.
             if (const std::size_t size = table.sizeFor(blockSize); size != table.size())
                 regrow(size, first);
-            const bool more = count - first > blockSize;
-            fresh[block ^ 1] = more ? lookBlock(first + blockSize, plans[block ^ 1]) : 0;
-            for (int k = 0; k < fresh[block]; ++k)
-                place(plans[block][k]);
-            if (!more)
-                break;
-            first += blockSize;
+            last = first + std::min(count - first, blockSize);
+            int fresh = 0;
+            for (int i = first; i < last; ++i)
+                fresh += look(i, plans[fresh]);
+            for (int k = 0; k < fresh; ++k)
+                place(plans[k]);
         }
     }
 
@@ -72,16 +66,6 @@ private:
         bool leavesCell;
     };
 
-    // Looks at the block of vertices from `first` (none past the end); returns how many are
-    // fresh, with their plans in `plans`.
-    int lookBlock(int first, Plan* plans) {
-        const int last = first + std::min(count - first, blockSize);
-        int fresh = 0;
-        for (int i = first; i < last; ++i)
-            fresh += look(i, plans[fresh]);
-        return fresh;
-    }
-
     const float* at(int v) const { return xyz + static_cast<std::size_t>(v) * 3; }
 
     std::size_t findCell(const Cell& c, std::uint64_t h) {
@@ -90,9 +74,10 @@ private:
 
     // The first look at vertex i. A repeat of a recent position joins the first vertex seen
     // there, which has the same answer: any kept vertex added since lies after that answer. (That
-    // vertex may not be placed yet, as placing depends on earlier kept vertices only.) Otherwise
-    // the position is new: it is remembered at once, and `plan` gets its cell, whose table reads
-    // are started; returns true then. A vertex that is not finite is kept, in no cell.
+    // vertex may itself be placed later in this block, as placing depends on earlier kept
+    // vertices only.) Otherwise the position is new: it is remembered at once, and `plan` gets
+    // its cell, whose table reads are started; returns true then. A vertex that is not finite is
+    // kept, in no cell.
     bool look(int i, Plan& plan) {
         const float* p = at(i);
         const PositionBits bits(p);
