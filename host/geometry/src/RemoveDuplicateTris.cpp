@@ -75,8 +75,8 @@ void removeWithTable(CompactMesh& mesh, const MeshAdjTris& table) {
     int* triangles = mesh.getTrianglesRaw();
 
     // The duplicates found, rather than a flag per triangle: most meshes have none, and then
-    // the triangles are neither scanned again nor moved (BM_RemoveDuplicateTris, median of 9:
-    // 1M facets 26.2 ms against 32.7, 10M 243 against 279).
+    // the triangles are neither scanned again nor moved (BM_RemoveDuplicateTris, median of 9
+    // interleaved rounds: 1M facets 26.6 ms against 30.4, 10M 221 against 262).
     std::vector<int> duplicate;
     std::vector<Rest> rests; // reused for every row
     std::int64_t probes = 0;
