@@ -14,8 +14,8 @@
 #include "SphereSoup.h"
 
 // The clean-up steps of an import on the soup of a closed sphere of 1,000,000 triangles (3
-// million vertices, 500,002 distinct positions). Every step runs on a fresh copy made outside
-// the timed region.
+// million vertices, 500,002 distinct positions) and of 10,000,000, whose working set leaves the
+// caches. Every step runs on a fresh copy made outside the timed region.
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -139,12 +139,21 @@ void BM_Compact(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_MergeVertices)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RemoveDuplicateTris)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MergeAndRemoveDuplicates)
+BENCHMARK(BM_MergeVertices)
     ->Arg(1000000)
+    ->Arg(10000000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Compact)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveDuplicateTris)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeAndRemoveDuplicates)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compact)->Arg(1000000)->Arg(10000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
