@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include <sys/mman.h>
-
 #include <znGeom/CompactMesh.h>
+
+#include "WorkArena.h"
 
 namespace stlio {
 
@@ -17,29 +17,8 @@ namespace {
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
-// Asks for huge pages behind a fresh block of at least two of them: the arrays here are
-// written once in scattered order, and 4 KiB pages would cost a fault each, a third of the
-// analysis on a million triangles. Whole huge pages inside the block only.
-void adviseHugePages(void* p, std::size_t bytes) noexcept {
-    constexpr std::uintptr_t huge = std::uintptr_t{1} << 21;
-    if (bytes < 2 * huge)
-        return;
-    const auto start = (reinterpret_cast<std::uintptr_t>(p) + huge - 1) & ~(huge - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(huge - 1);
-    if (end > start)
-        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-}
-
-// An array sized once and left uninitialised: each pass writes it before it reads it.
-template <typename T>
-std::unique_ptr<T[]> rawArray(std::size_t n) {
-    std::unique_ptr<T[]> array(new T[n]);
-    adviseHugePages(array.get(), n * sizeof(T));
-    return array;
-}
-
 // Triangles that share an edge, as disjoint sets in one array of parents. The lower root
-// always wins, so every parent is below its child and a pass in index order can flatten it.
+// always wins, so every parent is below its child and one pass in index order numbers them.
 struct TriangleSets {
     std::uint32_t* parent;
 
@@ -101,165 +80,270 @@ EdgeUse edgeUse(int from, int to, std::uint32_t triangle) noexcept {
                      : EdgeUse{static_cast<std::uint32_t>(from) << 1, triangle};
 }
 
-bool isDegenerate(const int* tri, long long numVertices) noexcept {
-    const int a = tri[0], b = tri[1], c = tri[2];
-    const bool inRange =
-        a >= 0 && b >= 0 && c >= 0 && a < numVertices && b < numVertices && c < numVertices;
-    return !inRange || a == b || b == c || c == a;
+bool isDegenerate(const int* tri, std::size_t numVertices) noexcept {
+    // As unsigned, a negative index is out of range too.
+    const auto a = static_cast<std::size_t>(static_cast<unsigned>(tri[0]));
+    const auto b = static_cast<std::size_t>(static_cast<unsigned>(tri[1]));
+    const auto c = static_cast<std::size_t>(static_cast<unsigned>(tri[2]));
+    return (a >= numVertices) | (b >= numVertices) | (c >= numVertices) | (a == b) | (b == c) |
+           (c == a);
 }
 
-// The edge census and the shells, in three linear passes: count each vertex's edge uses as
-// the lower end, file the uses by lower vertex (a counting sort), then group each vertex's
-// uses by their upper vertex through a table indexed by vertex. `parent` holds kNone for a
-// degenerate triangle on entry and the parent in the union of shells on return.
+// Twice the area of a triangle and six times its signed tetrahedron to the origin.
+struct TriangleMeasure {
+    double area2;
+    double volume6;
+};
+
+inline __attribute__((always_inline)) TriangleMeasure measureTriangle(const float* xyz,
+                                                                      const int* tri) noexcept {
+    const float* p[3] = {xyz + 3 * tri[0], xyz + 3 * tri[1], xyz + 3 * tri[2]};
+    const double ux = p[1][0] - p[0][0], uy = p[1][1] - p[0][1], uz = p[1][2] - p[0][2];
+    const double vx = p[2][0] - p[0][0], vy = p[2][1] - p[0][1], vz = p[2][2] - p[0][2];
+    const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    // p0 . (p1 x p2), expanded about p0 so that large offsets cancel before they multiply.
+    return {std::sqrt(nx * nx + ny * ny + nz * nz), p[0][0] * nx + p[0][1] * ny + p[0][2] * nz};
+}
+
+// One edge of the lower vertex being grouped.
+struct EdgeGroup {
+    std::uint32_t upper;
+    std::uint32_t triangle; // its first use
+    std::uint32_t uses;
+    std::uint32_t forward; // uses that run it lower to upper
+};
+
+// The edge census and the shells from the edge uses filed by lower vertex. Each vertex's uses
+// (six on average) are grouped by their upper vertex: a short bucket by a scan of the edges
+// found so far, a long one (a fan's hub) through tables indexed by vertex, so that the work
+// stays linear. Every group's triangles are joined into one shell.
+template <typename Offset>
+class EdgeGrouper {
+public:
+    // A bucket this long or shorter is scanned.
+    static constexpr Offset kShortBucket = 16;
+
+    EdgeGrouper(std::uint32_t* parent, EdgeCensus& census, std::vector<OddEdge>& odd)
+        : sets_{parent}, census_(census), odd_(odd) {}
+
+    ~EdgeGrouper() {
+        census_.edges += soundEdges_;
+        census_.manifoldEdges += soundEdges_;
+    }
+
+    void group(const EdgeUse* uses, Offset count) {
+        if (count <= kShortBucket)
+            groupShort(uses, count);
+        else
+            groupLong(uses, count);
+    }
+
+private:
+    void groupShort(const EdgeUse* uses, Offset count) {
+        EdgeGroup groups[kShortBucket + 1];
+        std::uint32_t found = 0;
+        for (Offset u = 0; u < count; ++u) {
+            const std::uint32_t upper = uses[u].upperAndForward >> 1;
+            const std::uint32_t forward = uses[u].upperAndForward & 1;
+            const std::uint32_t t = uses[u].triangle;
+            groups[found].upper = upper; // the scan's sentinel: no bound to test
+            std::uint32_t g = 0;
+            while (groups[g].upper != upper)
+                ++g;
+            if (g == found) {
+                groups[found++] = {upper, t, 1, forward};
+                continue;
+            }
+            ++groups[g].uses;
+            groups[g].forward += forward;
+            sets_.join(groups[g].triangle, t);
+        }
+        finish(groups, found);
+    }
+
+    // An open-addressing table of the bucket's edges by upper vertex, at most half full.
+    void groupLong(const EdgeUse* uses, Offset count) {
+        std::size_t size = 2 * kShortBucket;
+        while (size < 2 * static_cast<std::size_t>(count))
+            size *= 2;
+        slots_.assign(size, kNone);
+        long_.clear();
+        const std::size_t mask = size - 1;
+        for (Offset u = 0; u < count; ++u) {
+            const std::uint32_t upper = uses[u].upperAndForward >> 1;
+            const std::uint32_t forward = uses[u].upperAndForward & 1;
+            const std::uint32_t t = uses[u].triangle;
+            std::size_t at = (upper * 0x9E3779B1u) & mask; // Fibonacci hashing spreads runs
+            while (slots_[at] != kNone && long_[slots_[at]].upper != upper)
+                at = (at + 1) & mask;
+            if (slots_[at] == kNone) {
+                slots_[at] = static_cast<std::uint32_t>(long_.size());
+                long_.push_back({upper, t, 1, forward});
+                continue;
+            }
+            EdgeGroup& group = long_[slots_[at]];
+            ++group.uses;
+            group.forward += forward;
+            sets_.join(group.triangle, t);
+        }
+        finish(long_.data(), long_.size());
+    }
+
+    void finish(const EdgeGroup* groups, std::size_t count) {
+        for (std::size_t g = 0; g < count; ++g) {
+            if (groups[g].uses == 2 && groups[g].forward == 1) {
+                ++soundEdges_;
+                continue;
+            }
+            countEdge(census_, groups[g].uses, groups[g].forward);
+            odd_.push_back({groups[g].triangle, groups[g].uses, groups[g].forward});
+        }
+    }
+
+    TriangleSets sets_;
+    EdgeCensus& census_;
+    std::vector<OddEdge>& odd_;
+    long long soundEdges_ = 0;
+    std::vector<std::uint32_t> slots_; // into long_
+    std::vector<EdgeGroup> long_;
+};
+
+// The kept triangles' edge uses filed by lower vertex, a counting sort: on entry start[v + 2]
+// holds vertex v's count, and after the prefix sums start[v + 1] is where its uses begin;
+// filing moves that on to where they end, so that vertex v's uses are start[v] to start[v + 1].
+// Then each vertex's uses are grouped into edges.
+template <typename Offset>
 void censusAndShells(const int* corners, std::size_t numTriangles, std::size_t numVertices,
-                     std::uint32_t* parent, MeshStats& stats, std::vector<OddEdge>& odd) {
-    // Offsets into three uses per triangle: more than 32 bits can hold for over 1.4 billion.
-    auto start = rawArray<std::size_t>(numVertices + 1);
-    std::fill(start.get(), start.get() + numVertices + 1, std::size_t{0});
-    std::size_t totalUses = 0;
+                     Offset* start, std::uint32_t* parent, EdgeCensus& census,
+                     std::vector<OddEdge>& odd) {
+    for (std::size_t v = 2; v < numVertices + 2; ++v)
+        start[v] += start[v - 1];
+    WorkArena arena(WorkArena::room<EdgeUse>(start[numVertices + 1]));
+    EdgeUse* uses = arena.take<EdgeUse>(start[numVertices + 1]);
+    Offset* next = start + 1;
     for (std::size_t t = 0; t < numTriangles; ++t) {
         if (parent[t] == kNone)
             continue;
         const int* tri = corners + 3 * t;
-        ++start[std::min(tri[0], tri[1]) + 1];
-        ++start[std::min(tri[1], tri[2]) + 1];
-        ++start[std::min(tri[2], tri[0]) + 1];
-        totalUses += 3;
+        const auto triangle = static_cast<std::uint32_t>(t);
+        uses[next[std::min(tri[0], tri[1])]++] = edgeUse(tri[0], tri[1], triangle);
+        uses[next[std::min(tri[1], tri[2])]++] = edgeUse(tri[1], tri[2], triangle);
+        uses[next[std::min(tri[2], tri[0])]++] = edgeUse(tri[2], tri[0], triangle);
     }
-    for (std::size_t v = 0; v < numVertices; ++v)
-        start[v + 1] += start[v];
+    EdgeGrouper<Offset> grouper(parent, census, odd);
+    for (std::size_t lo = 0; lo < numVertices; ++lo)
+        if (start[lo + 1] > start[lo])
+            grouper.group(uses + start[lo], start[lo + 1] - start[lo]);
+}
 
-    auto uses = rawArray<EdgeUse>(totalUses);
-    {
-        auto next = rawArray<std::size_t>(numVertices);
-        std::copy(start.get(), start.get() + numVertices, next.get());
-        for (std::size_t t = 0; t < numTriangles; ++t) {
-            if (parent[t] == kNone)
-                continue;
-            const int* tri = corners + 3 * t;
-            const auto triangle = static_cast<std::uint32_t>(t);
-            uses[next[std::min(tri[0], tri[1])]++] = edgeUse(tri[0], tri[1], triangle);
-            uses[next[std::min(tri[1], tri[2])]++] = edgeUse(tri[1], tri[2], triangle);
-            uses[next[std::min(tri[2], tri[0])]++] = edgeUse(tri[2], tri[0], triangle);
+// Everything but the edges and the per-shell figures, in one pass over the triangles and one
+// over the vertices; each kept triangle's edge uses counted by lower vertex into start[v + 2],
+// and its vertices marked in `used`. Both arrays come in zeroed.
+template <typename Offset>
+void measureTriangles(const float* xyz, const int* corners, std::size_t numTriangles,
+                      std::size_t numVertices, Offset* start, std::uint32_t* parent,
+                      unsigned char* used, MeshStats& stats, double& volume6) {
+    double area2 = 0.0; // twice the area
+    volume6 = 0.0;      // six times the signed volume
+    for (std::size_t t = 0; t < numTriangles; ++t) {
+        const int* tri = corners + 3 * t;
+        if (isDegenerate(tri, numVertices)) {
+            parent[t] = kNone;
+            ++stats.degenerateTriangles;
+            continue;
+        }
+        parent[t] = static_cast<std::uint32_t>(t);
+        used[tri[0]] = used[tri[1]] = used[tri[2]] = 1;
+        ++start[std::min(tri[0], tri[1]) + 2];
+        ++start[std::min(tri[1], tri[2]) + 2];
+        ++start[std::min(tri[2], tri[0]) + 2];
+        const TriangleMeasure m = measureTriangle(xyz, tri);
+        area2 += m.area2;
+        volume6 += m.volume6;
+    }
+    stats.area = area2 / 2.0;
+
+    // The box over the vertices, not the corners: a sixth of the visits.
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    std::array<double, 3> lower{inf, inf, inf};
+    std::array<double, 3> upper{-inf, -inf, -inf};
+    for (std::size_t v = 0; v < numVertices; ++v) {
+        const float* p = xyz + 3 * v;
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
+            ++stats.nonFiniteVertices;
+        if (!used[v])
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            lower[k] = std::min(lower[k], static_cast<double>(p[k]));
+            upper[k] = std::max(upper[k], static_cast<double>(p[k]));
         }
     }
-
-    // For the upper vertex u of the lower vertex being grouped: the slot of its edge in
-    // `groups`, valid while seenFor[u] names that lower vertex.
-    auto seenFor = rawArray<std::uint32_t>(numVertices);
-    auto slotOf = rawArray<std::uint32_t>(numVertices);
-    std::fill(seenFor.get(), seenFor.get() + numVertices, kNone);
-    std::vector<OddEdge> groups; // this lower vertex's edges
-    const TriangleSets sets{parent};
-    for (std::uint32_t lo = 0; lo < numVertices; ++lo) {
-        groups.clear();
-        for (std::size_t u = start[lo]; u < start[lo + 1]; ++u) {
-            const std::uint32_t t = uses[u].triangle;
-            const std::uint32_t upper = uses[u].upperAndForward >> 1;
-            const std::uint32_t forward = uses[u].upperAndForward & 1;
-            if (seenFor[upper] != lo) {
-                seenFor[upper] = lo;
-                slotOf[upper] = static_cast<std::uint32_t>(groups.size());
-                groups.push_back({t, 1, forward});
-                continue;
-            }
-            OddEdge& group = groups[slotOf[upper]];
-            ++group.uses;
-            group.forward += forward;
-            sets.join(group.triangle, t);
-        }
-        for (const OddEdge& group : groups) {
-            countEdge(stats.census, group.uses, group.forward);
-            if (group.uses != 2 || group.forward != 1)
-                odd.push_back(group);
-        }
+    if (stats.degenerateTriangles < stats.triangles) {
+        stats.lower = lower;
+        stats.upper = upper;
     }
 }
 
-} // namespace
+// Turns the sets into shell numbers in index order: a root gets the next number, any other
+// triangle its parent's, already numbered since every parent is below its child.
+void numberShells(std::uint32_t* parent, std::size_t numTriangles, MeshStats& stats) {
+    std::uint32_t shells = 0;
+    std::vector<long long> triangles;
+    for (std::size_t t = 0; t < numTriangles; ++t) {
+        const std::uint32_t p = parent[t];
+        if (p == kNone)
+            continue;
+        if (p == t) {
+            parent[t] = shells++;
+            triangles.push_back(1);
+        } else {
+            parent[t] = parent[p];
+            ++triangles[parent[t]];
+        }
+    }
+    stats.shells.resize(shells);
+    for (std::uint32_t s = 0; s < shells; ++s)
+        stats.shells[s].triangles = triangles[s];
+}
 
-MeshStats measureMesh(const znGeom::CompactMesh& mesh) {
+template <typename Offset>
+MeshStats measureWith(const znGeom::CompactMesh& mesh) {
     MeshStats stats;
     stats.vertices = mesh.getNumVertices();
     stats.triangles = mesh.getNumTriangles();
-
     const float* xyz = mesh.getVerticesRaw();
     const int* corners = mesh.getTrianglesRaw();
     const auto numVertices = static_cast<std::size_t>(stats.vertices);
     const auto numTriangles = static_cast<std::size_t>(stats.triangles);
 
-    for (std::size_t v = 0; v < 3 * numVertices; v += 3)
-        if (!std::isfinite(xyz[v]) || !std::isfinite(xyz[v + 1]) || !std::isfinite(xyz[v + 2]))
-            ++stats.nonFiniteVertices;
-
-    auto parent = rawArray<std::uint32_t>(numTriangles);
-    std::vector<unsigned char> used(numVertices, 0); // by a triangle that is kept
-    for (std::size_t t = 0; t < numTriangles; ++t) {
-        const int* tri = corners + 3 * t;
-        const bool degenerate = isDegenerate(tri, stats.vertices);
-        parent[t] = degenerate ? kNone : static_cast<std::uint32_t>(t);
-        stats.degenerateTriangles += degenerate;
-        if (!degenerate)
-            used[tri[0]] = used[tri[1]] = used[tri[2]] = 1;
-    }
+    WorkArena arena(WorkArena::room<std::uint32_t>(numTriangles) +
+                    WorkArena::room<Offset>(numVertices + 2) +
+                    WorkArena::room<unsigned char>(numVertices));
+    std::uint32_t* parent = arena.take<std::uint32_t>(numTriangles);
+    Offset* start = arena.take<Offset>(numVertices + 2);
+    unsigned char* used = arena.take<unsigned char>(numVertices); // by a triangle that is kept
+    double volume6 = 0.0;
+    measureTriangles(xyz, corners, numTriangles, numVertices, start, parent, used, stats, volume6);
     if (stats.degenerateTriangles == stats.triangles)
         return stats;
 
     std::vector<OddEdge> odd;
-    censusAndShells(corners, numTriangles, numVertices, parent.get(), stats, odd);
+    censusAndShells(corners, numTriangles, numVertices, start, parent, stats.census, odd);
+    numberShells(parent, numTriangles, stats);
 
-    // Flatten the sets in index order (each parent is already a root), then turn each root
-    // into its shell's number, which its members copy: shells numbered by first triangle.
-    for (std::size_t t = 0; t < numTriangles; ++t)
-        if (parent[t] != kNone)
-            parent[t] = parent[parent[t]];
-    for (std::size_t t = 0; t < numTriangles; ++t) {
-        if (parent[t] == kNone)
-            continue;
-        if (parent[t] == t) {
-            parent[t] = static_cast<std::uint32_t>(stats.shells.size());
-            stats.shells.emplace_back();
-        } else {
-            parent[t] = parent[parent[t]];
-        }
+    // Each shell's volume: with one shell, the whole mesh's; with more, summed again by shell.
+    std::vector<double> shellVolume6(stats.shells.size(), 0.0);
+    if (stats.shells.size() == 1) {
+        shellVolume6[0] = volume6;
+    } else {
+        for (std::size_t t = 0; t < numTriangles; ++t)
+            if (parent[t] != kNone)
+                shellVolume6[parent[t]] += measureTriangle(xyz, corners + 3 * t).volume6;
     }
-
-    // The measures, triangle by triangle, into the whole and into the shell.
-    constexpr double inf = std::numeric_limits<double>::infinity();
-    std::array<double, 3> lower{inf, inf, inf};
-    std::array<double, 3> upper{-inf, -inf, -inf};
-    double area2 = 0.0;                                    // twice the area
-    std::vector<double> volume6(stats.shells.size(), 0.0); // six times the signed volume
-    for (std::size_t t = 0; t < numTriangles; ++t) {
-        if (parent[t] == kNone)
-            continue;
-        const int* tri = corners + 3 * t;
-        const float* p[3] = {xyz + 3 * tri[0], xyz + 3 * tri[1], xyz + 3 * tri[2]};
-        const double ux = p[1][0] - p[0][0], uy = p[1][1] - p[0][1], uz = p[1][2] - p[0][2];
-        const double vx = p[2][0] - p[0][0], vy = p[2][1] - p[0][1], vz = p[2][2] - p[0][2];
-        const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-        area2 += std::sqrt(nx * nx + ny * ny + nz * nz);
-        // p0 . (p1 x p2), expanded about p0 so that large offsets cancel before they multiply.
-        volume6[parent[t]] += p[0][0] * nx + p[0][1] * ny + p[0][2] * nz;
-        ++stats.shells[parent[t]].triangles;
-    }
-    // The box over the vertices, not the corners: a sixth of the visits.
-    for (std::size_t v = 0; v < numVertices; ++v) {
-        if (!used[v])
-            continue;
-        for (int k = 0; k < 3; ++k) {
-            lower[k] = std::min(lower[k], static_cast<double>(xyz[3 * v + k]));
-            upper[k] = std::max(upper[k], static_cast<double>(xyz[3 * v + k]));
-        }
-    }
-    stats.lower = lower;
-    stats.upper = upper;
-    stats.area = area2 / 2.0;
     double total6 = 0.0;
     for (std::size_t s = 0; s < stats.shells.size(); ++s) {
-        stats.shells[s].signedVolume = volume6[s] / 6.0;
-        total6 += volume6[s];
+        stats.shells[s].signedVolume = shellVolume6[s] / 6.0;
+        total6 += shellVolume6[s];
     }
     stats.signedVolume = total6 / 6.0;
 
@@ -273,6 +357,15 @@ MeshStats measureMesh(const znGeom::CompactMesh& mesh) {
     for (std::size_t s = 0; s < stats.shells.size(); ++s)
         completeShellCensus(stats.shells[s].census, stats.shells[s].triangles, oddUses[s]);
     return stats;
+}
+
+} // namespace
+
+MeshStats measureMesh(const znGeom::CompactMesh& mesh) {
+    // Offsets into three uses per triangle: 32 bits hold them below 1.4 billion triangles.
+    const auto uses = 3 * static_cast<unsigned long long>(std::max(mesh.getNumTriangles(), 0));
+    return uses <= std::numeric_limits<std::uint32_t>::max() ? measureWith<std::uint32_t>(mesh)
+                                                             : measureWith<std::uint64_t>(mesh);
 }
 
 } // namespace stlio

@@ -58,9 +58,10 @@ struct MeshStats {
     bool hasVolume() const noexcept { return closed() && census.consistent() && finite(); }
 };
 
-// Measures `mesh` in time linear in its size: the edge uses are grouped by a counting sort on
-// their lower vertex, the shells found by union-find over shared edges. Extra memory is about
-// 28 bytes per triangle and 25 per vertex.
+// Measures `mesh` in time linear in its size: one pass over the triangles for the measures and
+// the count of edge uses by lower vertex, a counting sort of the uses, then each vertex's uses
+// grouped into edges while union-find joins the triangles of each edge into shells. Extra memory
+// is about 28 bytes per triangle and 5 per vertex, in huge pages where the system grants them.
 MeshStats measureMesh(const znGeom::CompactMesh& mesh);
 
 } // namespace stlio

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+
+namespace stlio {
+
+// Scratch memory for one analysis: a single anonymous mapping, zero-filled, in huge pages where
+// the system grants them, handed out in pieces and returned whole. Fresh memory costs a page
+// fault per page touched, which for the arrays of a million-triangle mesh in 4 KiB pages would
+// cost more than the work done in them; whole 2 MiB pages cut the faults 512-fold.
+class WorkArena {
+public:
+    // Room for `bytes` bytes of pieces (each piece may take up to 63 more for its alignment).
+    // Throws std::bad_alloc when the system refuses the mapping.
+    explicit WorkArena(std::size_t bytes);
+    ~WorkArena();
+    WorkArena(const WorkArena&) = delete;
+    WorkArena& operator=(const WorkArena&) = delete;
+
+    // `count` zeroed elements, aligned to 64 bytes; throws std::bad_alloc past the room asked.
+    template <typename T>
+    T* take(std::size_t count) {
+        return static_cast<T*>(takeBytes(count * sizeof(T)));
+    }
+
+    // The bytes asked for `count` elements of T, alignment included.
+    template <typename T>
+    static constexpr std::size_t room(std::size_t count) {
+        return count * sizeof(T) + kAlignment - 1;
+    }
+
+private:
+    static constexpr std::size_t kAlignment = 64;
+    void* takeBytes(std::size_t bytes);
+
+    void* mapping_ = nullptr;
+    std::size_t mappedBytes_ = 0;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+};
+
+} // namespace stlio
