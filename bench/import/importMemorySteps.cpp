@@ -66,7 +66,8 @@ private:
     int facetCount = 1;
 };
 
-// Runs the importer's steps one at a time, as a default import does them.
+// Runs the reading and the clean-up of a default import one step at a time; the model, which
+// adds little, is left out.
 class SteppedImport : public znTranslatorStl::stlImport {
 public:
     int facetsRead() const { return triangleCount; }
@@ -102,9 +103,7 @@ public:
             report.step("adjacency freed");
         }
         report.step("merge freed");
-        processProduct();
-        report.step("model");
-        return true;
+        return true; // the model's building would clean the mesh up once more
     }
 };
 
