@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The scaling table: a default import of the UV sphere at each facet count, binary and ASCII
 # `%.9g`, each run in a fresh process (stlio_import_memory), ROUNDS times in turn; prints the
-# median time per facet and the median peak memory per facet above the process's own, as a
-# Markdown table. Each file is written, imported and deleted before the next one.
+# median and the fastest time per facet (on a shared machine the fastest is the steadier
+# figure) and the median peak memory per facet above the process's own, as a Markdown table. Each file is written, imported and deleted before the next one.
 #
 #   bench/import/run-scaling.sh [ROUNDS] [FACETS...]   (default 5; 100000 1000000 10000000)
 # Environment: STLIO_BUILD the release build folder (default: build/release, built already);
@@ -26,8 +26,8 @@ trap 'rm -rf "$work"' EXIT
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-echo "| facets | form | file MB | ns/facet | peak B/facet | peak / soup |"
-echo "|---|---|---|---|---|---|"
+echo "| facets | form | file MB | ns/facet, median | fastest | peak B/facet | peak / soup |"
+echo "|---|---|---|---|---|---|---|"
 for form in ${STLIO_SCALING_FORMS:-binary g9}; do
     for facets in "${counts[@]}"; do
         file=$work/sphere.stl
@@ -42,8 +42,9 @@ for form in ${STLIO_SCALING_FORMS:-binary g9}; do
         done
         rm -f "$file"
         ns=$(median <"$work/times")
+        fastest=$(sort -g "$work/times" | head -1)
         bytes=$(median <"$work/peaks")
-        printf "| %d | %s | %d | %.0f | %.1f | %.3f |\n" "$facets" "$form" "$megabytes" "$ns" \
-            "$bytes" "$(echo "$bytes / 48" | bc -l)"
+        printf "| %d | %s | %d | %.0f | %.0f | %.1f | %.3f |\n" "$facets" "$form" "$megabytes" \
+            "$ns" "$fastest" "$bytes" "$(echo "$bytes / 48" | bc -l)"
     done
 done
