@@ -30,11 +30,11 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTLIO_BUILD_T
     -DSTLIO_BUILD_BENCH=OFF -DSTLIO_BUILD_TOOLS=OFF >/dev/null
 ninja -C "$build" STLIO >/dev/null
 
-includes=(-I"$root/translator" -I"$root/host/base/include" -I"$root/host/geometry/include"
-          -I"$root/host/model/include")
-libs=(-L"$build/translator" -L"$build/host/base" -L"$build/host/geometry" -L"$build/host/model"
+includes=(-I"$root/translator" -I"$build/generated" -I"$root/host/base/include"
+          -I"$root/host/geometry/include" -I"$root/host/model/include")
+libs=(-L"$build" -L"$build/host/base" -L"$build/host/geometry" -L"$build/host/model"
       -lSTLIO -lVelmoModelDefn -lVelmoModelBase -lGeometryAlg -lGeometryDefn -lBase)
-rpath="-Wl,-rpath,$build/translator:$build/host/base:$build/host/geometry:$build/host/model"
+rpath="-Wl,-rpath,$build:$build/host/base:$build/host/geometry:$build/host/model"
 g++ -std=c++20 -O2 -o "$work/make_big_stl" "$here/make_big_stl.cpp"
 g++ -std=c++20 -O2 "${includes[@]}" -o "$work/bigfile_import" "$here/bigfile_import.cpp" \
     "${libs[@]}" "$rpath"

@@ -24,16 +24,16 @@ public:
     int trianglesAfter() const { return mesh ? mesh->getNumTriangles() : -1; }
 };
 
-// The peak resident size of this process so far, from /proc (kB).
-long peakResidentKb() {
+// A field of /proc/self/status in kB ("VmHWM": the peak resident size so far; "VmRSS"), or -1.
+long statusKb(const char* field) {
     std::FILE* status = std::fopen("/proc/self/status", "r");
     if (!status)
         return -1;
     char line[256];
     long kb = -1;
     while (std::fgets(line, sizeof line, status))
-        if (std::strncmp(line, "VmHWM:", 6) == 0)
-            std::sscanf(line + 6, "%ld", &kb);
+        if (std::strncmp(line, field, std::strlen(field)) == 0)
+            std::sscanf(line + std::strlen(field), ": %ld", &kb);
     std::fclose(status);
     return kb;
 }
@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     }
     znOS::AppOutput::getInstance()->message.setHandler(
         [](const char* text) { std::printf("log: %s", text); });
+    const long processKb = statusKb("VmRSS");
     const auto start = std::chrono::steady_clock::now();
     int products = -1;
     {
@@ -64,7 +65,15 @@ int main(int argc, char** argv) {
         std::printf("after clean-up: %d vertices, %d triangles\n", importer.verticesAfter(),
                     importer.trianglesAfter());
         std::printf("import time: %.1f s\n", seconds);
-        std::printf("peak resident (VmHWM): %ld MiB\n", peakResidentKb() / 1024);
+        const long peakKb = statusKb("VmHWM");
+        std::printf("peak resident (VmHWM): %ld MiB, %ld MiB of it the process before the import\n",
+                    peakKb / 1024, processKb / 1024);
+        if (importer.facetsRead() > 0)
+            std::printf("import peak: %.1f bytes per facet above the process (%.3f x the 48-byte "
+                        "soup), %.1f ns per facet\n",
+                        (peakKb - processKb) * 1024.0 / importer.facetsRead(),
+                        (peakKb - processKb) * 1024.0 / importer.facetsRead() / 48,
+                        seconds * 1e9 / importer.facetsRead());
     }
     return products == 1 ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include <znGeom/ZeroFilledArray.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -69,6 +70,25 @@ void releaseZeroed(void* block, std::size_t bytes) noexcept {
     }
 #endif
     std::free(block);
+}
+
+std::size_t trimZeroed(void* block, std::size_t bytes, std::size_t used) noexcept {
+#if defined(__linux__)
+    if (block && bytes >= mappedFrom) {
+        // Costs the import no time: the pages are freed here instead of with the model (10M-facet
+        // binary import, fastest of 11 runs, 110.4 ns/facet without, 110.6 with).
+        // The block stays above the mapping size and a page over it, so that whatever item size
+        // divides what it keeps, releaseZeroed still knows it for a mapped one.
+        const std::size_t keep = std::max(mappedLength(used), mappedFrom + page);
+        if (const std::size_t length = mappedLength(bytes); length > keep) {
+            munmap(static_cast<char*>(block) + keep, length - keep);
+            return keep;
+        }
+    }
+#endif
+    (void)block;
+    (void)used;
+    return bytes;
 }
 
 } // namespace znGeom::detail

@@ -103,5 +103,23 @@ TEST_P(FreshStorage, ReadsZeroWhenNewAndAfterShrinkAndRegrow) {
     EXPECT_TRUE(allZero(mesh.getVerticesRaw(), 6 * count, 3));
 }
 
+// A large array shrunk to part of itself gives the pages beyond back: what it keeps must survive
+// to the last item, and what it grows back into must read as zero.
+TEST(MeshStorage, ShrinkingALargeArrayKeepsItsFirstItems) {
+    constexpr std::size_t n = 1000000, kept = 400001; // kept ends inside a page
+    CompactMesh mesh(0, nullptr, nullptr, nullptr, nullptr);
+    mesh.resizeTriangleArray(static_cast<int>(n));
+    int* corners = mesh.getTrianglesRaw();
+    for (std::size_t i = 0; i < 3 * n; ++i)
+        corners[i] = static_cast<int>(i);
+    mesh.resizeTriangleArray(static_cast<int>(kept));
+    mesh.resizeTriangleArray(static_cast<int>(kept + 1000));
+    corners = mesh.getTrianglesRaw();
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < 3 * (kept + 1000); ++i)
+        wrong += corners[i] != (i < 3 * kept ? static_cast<int>(i) : 0);
+    EXPECT_EQ(wrong, 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(MeshStorage, FreshStorage, ::testing::Values(4, 300000),
                          [](const auto& info) { return info.param < 1000 ? "Small" : "Mapped"; });

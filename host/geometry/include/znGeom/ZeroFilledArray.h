@@ -18,6 +18,10 @@ namespace detail {
 void* allocateZeroed(std::size_t bytes);
 // Gives back a block of allocateZeroed(bytes).
 void releaseZeroed(void* block, std::size_t bytes) noexcept;
+// Gives the system back the whole pages of a block of allocateZeroed(bytes) that lie beyond
+// its first `used` bytes, where the block came from the system. Returns the bytes the block
+// keeps (at least `used`); from then on it is a block of that many bytes.
+std::size_t trimZeroed(void* block, std::size_t bytes, std::size_t used) noexcept;
 
 } // namespace detail
 
@@ -48,12 +52,16 @@ public:
     Item& operator[](std::size_t i) noexcept { return items[i]; }
     const Item& operator[](std::size_t i) const noexcept { return items[i]; }
 
-    // `n` items: the first ones kept, the others zero. Shrinking keeps the block, as
-    // std::vector keeps its capacity.
+    // `n` items: the first ones kept, the others zero. Shrinking a large block gives its unused
+    // pages back to the system: the merge shrinks a soup's vertex array to a sixth, and the
+    // mesh would otherwise hold the whole soup's memory for as long as the model lives.
     void resize(std::size_t n) {
         if (n <= capacity) {
             if (n > count) // items beyond the size may hold earlier content
                 std::memset(static_cast<void*>(items + count), 0, (n - count) * sizeof(Item));
+            else if (n < count)
+                capacity = detail::trimZeroed(items, capacity * sizeof(Item), n * sizeof(Item)) /
+                           sizeof(Item);
             count = n;
             return;
         }
