@@ -15,6 +15,10 @@
 
 #include "stlFormat.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace stlio {
 
 namespace {
@@ -28,14 +32,6 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-float floatAt(const unsigned char* bytes) noexcept {
-    const std::uint32_t bits = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
-                               std::uint32_t{bytes[2]} << 16 | std::uint32_t{bytes[3]} << 24;
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 bool sameCorner(const float* a, const float* b) noexcept {
     return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
 }
@@ -44,6 +40,61 @@ bool twoCornersEqual(const float corners[9]) noexcept {
     return sameCorner(corners, corners + 3) || sameCorner(corners + 3, corners + 6) ||
            sameCorner(corners + 6, corners);
 }
+
+// Bytes past a record's end that the four-float load of its last corner reaches.
+constexpr std::size_t kLoadPastRecord = 2;
+
+#if defined(__SSE2__)
+// Four floats from unaligned bytes; the lanes past the three wanted are masked off by callers.
+__m128 fourFloatsAt(const unsigned char* bytes) noexcept {
+    return _mm_loadu_ps(reinterpret_cast<const float*>(bytes));
+}
+
+// Whether the first three lanes of a and b compare equal as floats (so -0 equals 0 and NaN
+// equals nothing), as the scalar comparison below decides.
+bool firstThreeEqual(__m128 a, __m128 b) noexcept {
+    return (_mm_movemask_ps(_mm_cmpeq_ps(a, b)) & 7) == 7;
+}
+
+// The records may be read up to kLoadPastRecord bytes beyond the last one's end.
+void addRecordFacts(const unsigned char* record, long long records,
+                    BinaryFacetFacts& facts) noexcept {
+    const __m128 zero = _mm_setzero_ps();
+    long long zeroNormals = 0;
+    long long equalCorners = 0;
+    for (long long r = 0; r < records; ++r, record += kRecordBytes) {
+        const __m128 normal = fourFloatsAt(record);
+        const __m128 a = fourFloatsAt(record + 12);
+        const __m128 b = fourFloatsAt(record + 24);
+        const __m128 c = fourFloatsAt(record + 36);
+        zeroNormals += firstThreeEqual(normal, zero);
+        equalCorners += firstThreeEqual(a, b) || firstThreeEqual(b, c) || firstThreeEqual(c, a);
+    }
+    facts.zeroNormals += zeroNormals;
+    facts.equalCorners += equalCorners;
+}
+#else
+float floatAt(const unsigned char* bytes) noexcept {
+    const std::uint32_t bits = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
+                               std::uint32_t{bytes[2]} << 16 | std::uint32_t{bytes[3]} << 24;
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+void addRecordFacts(const unsigned char* record, long long records,
+                    BinaryFacetFacts& facts) noexcept {
+    for (long long r = 0; r < records; ++r, record += kRecordBytes) {
+        float values[12];
+        for (int k = 0; k < 12; ++k)
+            values[k] = floatAt(record + 4 * k);
+        if (values[0] == 0 && values[1] == 0 && values[2] == 0)
+            ++facts.zeroNormals;
+        if (twoCornersEqual(values + 3))
+            ++facts.equalCorners;
+    }
+}
+#endif
 
 } // namespace
 
@@ -62,17 +113,12 @@ BinaryFacetFacts scanBinaryFacets(const std::string& path, long long facets) {
     ::close(fd);
     if (mapped == MAP_FAILED)
         return facts;
-    ::madvise(mapped, static_cast<std::size_t>(size), MADV_SEQUENTIAL | MADV_WILLNEED);
-    const auto* record = static_cast<const unsigned char*>(mapped) + kLeadBytes;
-    for (long long r = 0; r < facets; ++r, record += kRecordBytes) {
-        float values[12];
-        for (int k = 0; k < 12; ++k)
-            values[k] = floatAt(record + 4 * k);
-        if (values[0] == 0 && values[1] == 0 && values[2] == 0)
-            ++facts.zeroNormals;
-        if (twoCornersEqual(values + 3))
-            ++facts.equalCorners;
-    }
+    const auto* records = static_cast<const unsigned char*>(mapped) + kLeadBytes;
+    // The last record may end the file, so its loads run over a copy with room after it.
+    addRecordFacts(records, facets - 1, facts);
+    unsigned char last[kRecordBytes + kLoadPastRecord] = {};
+    std::memcpy(last, records + (facets - 1) * kRecordBytes, kRecordBytes);
+    addRecordFacts(last, 1, facts);
     ::munmap(mapped, static_cast<std::size_t>(size));
     return facts;
 }
