@@ -31,7 +31,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTLIO_BUILD_T
 ninja -C "$build" STLIO >/dev/null
 
 includes=(-I"$root/translator" -I"$build/generated" -I"$root/host/base/include"
-          -I"$root/host/geometry/include" -I"$root/host/model/include")
+          -I"$root/host/geometry/include" -I"$root/host/model/include" -I"$root/bench/support")
 libs=(-L"$build" -L"$build/host/base" -L"$build/host/geometry" -L"$build/host/model"
       -lSTLIO -lVelmoModelDefn -lVelmoModelBase -lGeometryAlg -lGeometryDefn -lBase)
 rpath="-Wl,-rpath,$build:$build/host/base:$build/host/geometry:$build/host/model"

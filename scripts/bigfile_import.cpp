@@ -12,6 +12,7 @@
 #include <znBase/Filename.h>
 #include <znBase/IString.h>
 
+#include "ProcessMemory.h"
 #include "stlImport.h"
 
 namespace {
@@ -24,20 +25,6 @@ public:
     int trianglesAfter() const { return mesh ? mesh->getNumTriangles() : -1; }
 };
 
-// A field of /proc/self/status in kB ("VmHWM": the peak resident size so far; "VmRSS"), or -1.
-long statusKb(const char* field) {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return -1;
-    char line[256];
-    long kb = -1;
-    while (std::fgets(line, sizeof line, status))
-        if (std::strncmp(line, field, std::strlen(field)) == 0)
-            std::sscanf(line + std::strlen(field), ": %ld", &kb);
-    std::fclose(status);
-    return kb;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -47,7 +34,7 @@ int main(int argc, char** argv) {
     }
     znOS::AppOutput::getInstance()->message.setHandler(
         [](const char* text) { std::printf("log: %s", text); });
-    const long processKb = statusKb("VmRSS");
+    const long processKb = stliobench::statusKb("VmRSS");
     const auto start = std::chrono::steady_clock::now();
     int products = -1;
     {
@@ -65,7 +52,7 @@ int main(int argc, char** argv) {
         std::printf("after clean-up: %d vertices, %d triangles\n", importer.verticesAfter(),
                     importer.trianglesAfter());
         std::printf("import time: %.1f s\n", seconds);
-        const long peakKb = statusKb("VmHWM");
+        const long peakKb = stliobench::statusKb("VmHWM");
         std::printf("peak resident (VmHWM): %ld MiB, %ld MiB of it the process before the import\n",
                     peakKb / 1024, processKb / 1024);
         if (importer.facetsRead() > 0)

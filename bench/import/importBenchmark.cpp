@@ -16,6 +16,7 @@
 #include <znBase/IString.h>
 #include <znModelDefn/options.h>
 
+#include "ProcessMemory.h"
 #include "stlImport.h"
 #include "uvSphereSTL.h"
 
@@ -64,28 +65,8 @@ private:
 
 // A field of /proc/self/status in MiB ("VmHWM", "VmRSS"), or -1.
 double statusMiB(const char* field) {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return -1;
-    char line[256];
-    double kib = -1;
-    const std::size_t length = std::strlen(field);
-    while (std::fgets(line, sizeof line, status)) {
-        if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
-            kib = std::atof(line + length + 1);
-            break;
-        }
-    }
-    std::fclose(status);
-    return kib < 0 ? -1 : kib / 1024.0;
-}
-
-// Starts a new peak: the kernel sets VmHWM back to the current resident size.
-void resetPeakMemory() {
-    if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", refs);
-        std::fclose(refs);
-    }
+    const long kb = stliobench::statusKb(field);
+    return kb < 0 ? -1 : kb / 1024.0;
 }
 
 void importSphere(benchmark::State& state, stlbench::StlForm form, bool merge) {
@@ -96,7 +77,7 @@ void importSphere(benchmark::State& state, stlbench::StlForm form, bool merge) {
     znOS::AppOutput::getInstance()->message.setHandler([](const char*) {});
     const znOS::Filename name{znString::IString(files.path(form).c_str())};
 
-    resetPeakMemory();
+    stliobench::resetPeakMemory();
     const double startMiB = statusMiB("VmRSS");
     for (auto _ : state) {
         zn::Reference<znModelDefn::model> model = znTranslatorStl::importSTLFile(name);

@@ -20,33 +20,11 @@
 #include <znGeom/MeshMerge.h>
 #include <znGeom/MeshPlacement.h>
 
+#include "ProcessMemory.h"
 #include "stlErrors.h"
 #include "stlImport.h"
 
 namespace {
-
-// A field of /proc/self/status in kB ("VmHWM", "VmRSS"), or -1.
-long statusKb(const char* field) {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return -1;
-    char line[256];
-    long kb = -1;
-    const std::size_t length = std::strlen(field);
-    while (std::fgets(line, sizeof line, status))
-        if (std::strncmp(line, field, length) == 0 && line[length] == ':')
-            std::sscanf(line + length + 1, "%ld", &kb);
-    std::fclose(status);
-    return kb;
-}
-
-// Starts a new peak: the kernel sets VmHWM back to the current resident size.
-void resetPeak() {
-    if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", refs);
-        std::fclose(refs);
-    }
-}
 
 class Report {
 public:
@@ -54,10 +32,11 @@ public:
     void facets(int count) { facetCount = count > 0 ? count : 1; }
     // One line: the peak since the last line and the resident size now, above the start.
     void step(const char* name) {
-        const long peak = statusKb("VmHWM") - startKb, now = statusKb("VmRSS") - startKb;
+        const long peak = stliobench::statusKb("VmHWM") - startKb,
+                   now = stliobench::statusKb("VmRSS") - startKb;
         std::printf("%-28s peak %8.1f MiB %6.2f B/facet %5.3fx soup   after %8.1f MiB\n", name,
                     peak / 1024.0, perFacet(peak), perFacet(peak) / 48, now / 1024.0);
-        resetPeak();
+        stliobench::resetPeakMemory();
     }
 
 private:
@@ -130,8 +109,8 @@ int main(int argc, char** argv) {
     }
     znOS::AppOutput::getInstance()->message.setHandler([](const char*) {});
     const znOS::Filename name{znString::IString(argv[1])};
-    resetPeak();
-    const long startKb = statusKb("VmRSS");
+    stliobench::resetPeakMemory();
+    const long startKb = stliobench::statusKb("VmRSS");
     Report report(startKb);
     std::printf("process before the import: %.1f MiB\n", startKb / 1024.0);
 

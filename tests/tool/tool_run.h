@@ -49,6 +49,29 @@ inline std::vector<char*> argvOf(std::vector<std::string>& args) {
     return argv;
 }
 
+// Standard output and error of the spawned tool go to files, so the pipes can never fill.
+inline void addOutputFiles(posix_spawn_file_actions_t& actions, const std::string& outPath,
+                           const std::string& errPath) {
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+}
+
+// Waits for the tool when it was started and gathers its exit status and its output.
+inline ToolResult finishRun(bool started, pid_t pid, const std::string& outPath,
+                            const std::string& errPath) {
+    ToolResult result;
+    if (started) {
+        int waitStatus = 0;
+        ::waitpid(pid, &waitStatus, 0);
+        result.status = exitStatusOf(waitStatus);
+    }
+    result.out = readWhole(outPath);
+    result.err = readWhole(errPath);
+    return result;
+}
+
 // stlio with `args`; its output goes through files in `scratch`, so the pipes can never fill.
 // Standard input is `input` (a file), /dev/null by default.
 inline ToolResult runTool(std::vector<std::string> args, const stltest::TempDir& scratch,
@@ -58,22 +81,13 @@ inline ToolResult runTool(std::vector<std::string> args, const stltest::TempDir&
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+    addOutputFiles(actions, outPath, errPath);
     std::vector<char*> argv = argvOf(args);
     pid_t pid = 0;
-    ToolResult result;
-    if (posix_spawn(&pid, STLIO_TOOL, &actions, nullptr, argv.data(), environ) == 0) {
-        int waitStatus = 0;
-        ::waitpid(pid, &waitStatus, 0);
-        result.status = exitStatusOf(waitStatus);
-    }
+    const bool spawned =
+        posix_spawn(&pid, STLIO_TOOL, &actions, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
-    result.out = readWhole(outPath);
-    result.err = readWhole(errPath);
-    return result;
+    return finishRun(spawned, pid, outPath, errPath);
 }
 
 // stlio with `args` as runTool, its address space limited to `bytes` (RLIMIT_AS), so that a
@@ -95,15 +109,9 @@ inline ToolResult runToolLimited(std::vector<std::string> args, const stltest::T
         ::execv(STLIO_TOOL, argv.data());
         ::_exit(127);
     }
-    ToolResult result;
     if (pid < 0)
-        return result;
-    int waitStatus = 0;
-    ::waitpid(pid, &waitStatus, 0);
-    result.status = exitStatusOf(waitStatus);
-    result.out = readWhole(outPath);
-    result.err = readWhole(errPath);
-    return result;
+        return {};
+    return finishRun(true, pid, outPath, errPath);
 }
 
 // stlio with `args`, `input` written into its standard input through a pipe.
@@ -117,13 +125,9 @@ inline ToolResult runToolPiped(std::vector<std::string> args, const stltest::Tem
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+    addOutputFiles(actions, outPath, errPath);
     std::vector<char*> argv = argvOf(args);
     pid_t pid = 0;
-    ToolResult result;
     const bool spawned =
         posix_spawn(&pid, STLIO_TOOL, &actions, nullptr, argv.data(), environ) == 0;
     ::close(pipeFds[0]);
@@ -134,15 +138,8 @@ inline ToolResult runToolPiped(std::vector<std::string> args, const stltest::Tem
         at += static_cast<std::size_t>(n);
     }
     ::close(pipeFds[1]);
-    if (spawned) {
-        int waitStatus = 0;
-        ::waitpid(pid, &waitStatus, 0);
-        result.status = exitStatusOf(waitStatus);
-    }
     posix_spawn_file_actions_destroy(&actions);
-    result.out = readWhole(outPath);
-    result.err = readWhole(errPath);
-    return result;
+    return finishRun(spawned, pid, outPath, errPath);
 }
 
 // Sets an environment variable, which spawned programs inherit, for the life of the object.
