@@ -14,6 +14,36 @@
 
 namespace znGeom {
 
+namespace {
+
+// Puts a soup's triangles back where the merge used their array for its index, unless
+// dismissed: an exception out of the merge must leave the mesh as a merge with an index of its
+// own would, the first `renumbered` triangles rewritten and every index after them still the
+// soup's, k at position k.
+class SoupTrianglesGuard {
+public:
+    explicit SoupTrianglesGuard(CompactMesh& mesh) : mesh(mesh) {}
+    SoupTrianglesGuard(const SoupTrianglesGuard&) = delete;
+    SoupTrianglesGuard& operator=(const SoupTrianglesGuard&) = delete;
+    ~SoupTrianglesGuard() {
+        if (!armed)
+            return;
+        int* const triangles = mesh.getTrianglesRaw();
+        for (int k = 3 * renumbered; k < 3 * mesh.getNumTriangles(); ++k)
+            triangles[k] = k;
+    }
+    void arm() noexcept { armed = true; }
+    void dismiss() noexcept { armed = false; }
+
+    int renumbered = 0;
+
+private:
+    CompactMesh& mesh;
+    bool armed = false;
+};
+
+} // namespace
+
 MeshMerge::MeshMerge(CompactMesh& mesh, const zn::list<MeshPlacement>& placements, float tolerance)
     : mesh(mesh), placements(placements), tolerance(tolerance) {}
 
@@ -24,23 +54,42 @@ void MeshMerge::merge(znUtil::Progress& progress) {
     const int numTriangles = mesh.getNumTriangles();
     progress.begin("merge vertices", static_cast<long long>(numVertices) + numTriangles);
 
-    // Uninitialised on purpose: the pass writes every entry.
-    const std::unique_ptr<int[]> index = detail::workArray(static_cast<std::size_t>(numVertices));
     // The grid's cells are sized from the usual edge of the mesh.
     const double edgeLength = detail::typicalEdgeLength(mesh.getVerticesRaw(), numVertices,
                                                         mesh.getTrianglesRaw(), numTriangles);
-    detail::findMergeTargets(mesh.getVerticesRaw(), numVertices, tolerance, edgeLength, index.get(),
+    // A soup's triangles say nothing the vertex order does not, and their array has one int per
+    // vertex: it serves as the index (import peak, 1M and 10M binary facets: 64.7 and 66.8 B/facet
+    // with an index of its own, 52.7 and 54.8 without; 30% fewer page faults).
+    const bool soup = numTriangles > 0 &&
+                      detail::isIdentitySoup(mesh.getTrianglesRaw(), numTriangles, numVertices);
+    SoupTrianglesGuard soupTriangles(mesh);
+    std::unique_ptr<int[]> ownIndex;
+    if (soup) {
+        soupTriangles.arm();
+    } else {
+        // Uninitialised on purpose: the pass writes every entry.
+        ownIndex = detail::workArray(static_cast<std::size_t>(numVertices));
+    }
+    int* const newIndex = soup ? mesh.getTrianglesRaw() : ownIndex.get();
+    detail::findMergeTargets(mesh.getVerticesRaw(), numVertices, tolerance, edgeLength, newIndex,
                              progress);
 
     // Close up the kept vertices in order and turn targets into new indices: a target lies
     // before the vertex that joins it, so its new index is known by then.
-    int* const newIndex = index.get();
     const int kept = detail::closeUpKeptVertices(
         mesh, newIndex, [newIndex](int v) { return newIndex[v] < 0; },
         [newIndex](int v) { newIndex[v] = newIndex[newIndex[v]]; });
 
-    const int keptTriangles = detail::renumberTriangles(
-        mesh.getTrianglesRaw(), numTriangles, index.get(), numVertices, progress, numVertices);
+    int keptTriangles = 0;
+    if (soup) {
+        detail::renumberSoupTriangles(newIndex, numTriangles, newIndex, progress, numVertices,
+                                      soupTriangles.renumbered);
+        soupTriangles.dismiss();
+        keptTriangles = soupTriangles.renumbered;
+    } else {
+        keptTriangles = detail::renumberTriangles(mesh.getTrianglesRaw(), numTriangles, newIndex,
+                                                  numVertices, progress, numVertices);
+    }
     mesh.resizeTriangleArray(keptTriangles);
 
     mergedVertices = numVertices - kept;

@@ -13,4 +13,15 @@ namespace znGeom::detail {
 int renumberTriangles(int* triangles, int count, const int* newIndex, int numVertices,
                       znUtil::Progress& progress, long long done);
 
+// True when the `count` triangles at `triangles` are a soup's: triangle t is (3t, 3t+1, 3t+2)
+// and they use all `numVertices` vertices.
+bool isIdentitySoup(const int* triangles, int count, int numVertices);
+
+// renumberTriangles for a soup: reads triangle t as (3t, 3t+1, 3t+2) and writes the kept ones to
+// `out`, room for `count` triangles, which may be `newIndex` itself (a kept triangle never lands
+// after the one it comes from). Counts them in `kept` as it goes, so that a caller interrupted by
+// an exception knows how far it got.
+void renumberSoupTriangles(int* out, int count, const int* newIndex, znUtil::Progress& progress,
+                           long long done, int& kept);
+
 } // namespace znGeom::detail
