@@ -9,24 +9,13 @@
 #include <znGeom/MeshMerge.h>
 
 #include "mesh_builder.h"
+#include "run_merge.h"
 
 using namespace stltest;
 using znGeom::CompactMesh;
 using znGeom::MeshMerge;
 
 namespace {
-
-struct Merged {
-    int mergedVertices, droppedTriangles;
-};
-
-Merged runMerge(CompactMesh& mesh, float tolerance) {
-    zn::list<znGeom::MeshPlacement> placements;
-    MeshMerge merge(mesh, placements, tolerance);
-    znUtil::Progress progress;
-    merge.merge(progress);
-    return {merge.getMergedVertices(), merge.getDroppedTriangles()};
-}
 
 // A strip of `count` soup triangles whose corners meet their neighbours', some nudged within the
 // tolerance, every seventh one collapsing to an edge under it and every eleventh a repeat.

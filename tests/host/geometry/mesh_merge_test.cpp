@@ -16,6 +16,7 @@
 #include <znGeom/MeshStats.h>
 
 #include "mesh_builder.h"
+#include "run_merge.h"
 
 using namespace stltest;
 using znGeom::CompactMesh;
@@ -25,18 +26,6 @@ namespace {
 
 constexpr float inf = std::numeric_limits<float>::infinity();
 const float notANumber = std::numeric_limits<float>::quiet_NaN();
-
-struct Merged {
-    int mergedVertices, droppedTriangles;
-};
-
-Merged runMerge(CompactMesh& mesh, float tolerance) {
-    zn::list<znGeom::MeshPlacement> placements;
-    MeshMerge merge(mesh, placements, tolerance);
-    znUtil::Progress progress;
-    merge.merge(progress);
-    return {merge.getMergedVertices(), merge.getDroppedTriangles()};
-}
 
 } // namespace
 
