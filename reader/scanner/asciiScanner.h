@@ -65,7 +65,10 @@ private:
 
     void readInside();
     void readNearTheEnd();
-    void takeWord(const char* piece, std::size_t length);
+    void takeWord(const char* piece, std::size_t length) {
+        word = firstWordOf(piece, length, word);
+    }
+    static AsciiKeyword firstWordOf(const char* piece, std::size_t length, AsciiKeyword previous);
     void refill();
     void keepLine();
 
@@ -105,8 +108,10 @@ inline void AsciiScanner::readInside() {
     takeWord(piece, length);
 }
 
-// The first word, as " %s" takes it; the line ends at a zero byte. No word: `word` stays.
-inline void AsciiScanner::takeWord(const char* piece, std::size_t length) {
+// The keyword of the first word, as " %s" takes it; the line ends at a zero byte. No word:
+// `previous`, which the line leaves in place.
+inline AsciiKeyword AsciiScanner::firstWordOf(const char* piece, std::size_t length,
+                                              AsciiKeyword previous) {
     std::size_t at = 0;
     for (;;) {
         const unsigned others = ~cSpaceMask16(piece + at) & 0xFFFFu;
@@ -119,11 +124,11 @@ inline void AsciiScanner::takeWord(const char* piece, std::size_t length) {
             break;
     }
     if (at >= length || piece[at] == '\0')
-        return;
+        return previous;
     const unsigned stops = cSpaceOrZeroMask16(piece + at);
     const std::size_t wordLength =
         std::min(stops ? static_cast<std::size_t>(std::countr_zero(stops)) : 16, length - at);
-    word = classifyEightBytes(piece + at, wordLength);
+    return classifyEightBytes(piece + at, wordLength);
 }
 
 } // namespace znTranslatorStl

@@ -99,6 +99,19 @@ LoopEnd readFacets(Lines& in, const AsciiSolidTarget& target, float* vertices, i
     }
 }
 
+// Pass 1 one read at a time: the "vertex" and "facet" reads, the read that meets the end
+// included.
+template <class Lines>
+KeywordReads countReadsOneByOne(Lines& in) {
+    KeywordReads reads;
+    do {
+        in.read();
+        reads.vertices += in.wordIs(AsciiKeyword::vertex);
+        reads.facets += in.wordIs(AsciiKeyword::facet);
+    } while (!in.atEnd() && !in.failed());
+    return reads;
+}
+
 } // namespace detail
 
 // Counts the "vertex" and "facet" reads, sizes a new mesh once, then demands the keyword
@@ -111,12 +124,8 @@ int readAsciiSolid(Lines& in, const AsciiSolidTarget& target) {
     const znOS::AppOutputStream& log = target.log;
 
     // Pass 1: count the "vertex" and "facet" reads, the read that meets the end included.
-    std::int64_t V = 0, F = 0;
-    do {
-        in.read();
-        V += in.wordIs(K::vertex);
-        F += in.wordIs(K::facet);
-    } while (!in.atEnd() && !in.failed());
+    const KeywordReads reads = detail::countReadsOneByOne(in);
+    const std::int64_t V = reads.vertices, F = reads.facets;
     if (in.failed()) {
         log("STL file error: problem reading file.\n");
         return STL_ERR_DATA;
