@@ -1,6 +1,7 @@
-// The ASCII reader's counting pass over a sphere file in the page cache: one read() at a time,
-// as the reader's generic loop makes it, against the floor of reading the file and counting its
-// line feeds.
+// The ASCII reader's counting pass over a sphere file in the page cache: one
+// read() at a time, as the reader's generic loop makes it, against the
+// scanner's count over whole buffers, and against the floor of reading the file
+// and counting its line feeds.
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +22,8 @@ namespace {
 
 using namespace znTranslatorStl;
 
-// A 100,000-facet sphere with round-trip digits (23 MB, 700,002 lines), written once.
+// A 100,000-facet sphere with round-trip digits (23 MB, 700,002 lines), written
+// once.
 std::FILE* sphereFile() {
     static std::FILE* const file = [] {
         const std::string path = "/tmp/stlio_count_bench_" + std::to_string(::getpid()) + ".stl";
@@ -58,6 +60,10 @@ KeywordReads oneByOne(AsciiScanner& in) {
     return detail::countReadsOneByOne(in);
 }
 
+KeywordReads wholeBuffers(AsciiScanner& in) {
+    return in.countToTheEnd();
+}
+
 // The reads of the scanner's chunk size and a count of the line feeds in them.
 KeywordReads lineFeedsOnly(AsciiScanner&) {
     std::FILE* file = sphereFile();
@@ -76,6 +82,7 @@ KeywordReads lineFeedsOnly(AsciiScanner&) {
 
 BENCHMARK(countPass<lineFeedsOnly>)->Name("CountPass/LineFeedsOnly")->Unit(benchmark::kMillisecond);
 BENCHMARK(countPass<oneByOne>)->Name("CountPass/OneReadAtATime")->Unit(benchmark::kMillisecond);
+BENCHMARK(countPass<wholeBuffers>)->Name("CountPass/WholeBuffers")->Unit(benchmark::kMillisecond);
 
 } // namespace
 

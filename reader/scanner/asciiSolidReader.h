@@ -5,7 +5,8 @@
 //
 // A source `Lines` offers: read() (the next piece and its first word), wordIs(AsciiKeyword),
 // parseVertex(float[3]) (the " %*s %f %f %f" conversion of the current line), atEnd() and
-// failed() (the stream's end-of-file and error indicators after the reads so far), rewind().
+// failed() (the stream's end-of-file and error indicators after the reads so far), rewind();
+// and it may offer countToTheEnd(), the counting pass in one call (see AsciiScanner).
 
 #include <climits>
 #include <cstddef>
@@ -123,8 +124,13 @@ int readAsciiSolid(Lines& in, const AsciiSolidTarget& target) {
     using K = AsciiKeyword;
     const znOS::AppOutputStream& log = target.log;
 
-    // Pass 1: count the "vertex" and "facet" reads, the read that meets the end included.
-    const KeywordReads reads = detail::countReadsOneByOne(in);
+    // Pass 1: count the "vertex" and "facet" reads, the read that meets the end included; over
+    // whole buffers where the source can, with the same counts and the same state after.
+    KeywordReads reads;
+    if constexpr (requires { in.countToTheEnd(); })
+        reads = in.countToTheEnd();
+    else
+        reads = detail::countReadsOneByOne(in);
     const std::int64_t V = reads.vertices, F = reads.facets;
     if (in.failed()) {
         log("STL file error: problem reading file.\n");
