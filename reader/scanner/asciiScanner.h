@@ -70,10 +70,7 @@ private:
     void readInside();
     void readNearTheEnd();
     void countWholePieces(KeywordReads& reads);
-    void takeWord(const char* piece, std::size_t length) {
-        word = firstWordOf(piece, length, word);
-    }
-    static AsciiKeyword firstWordOf(const char* piece, std::size_t length, AsciiKeyword previous);
+    void takeWord(const char* piece, std::size_t length);
     void refill();
     void keepLine();
 
@@ -113,10 +110,8 @@ inline void AsciiScanner::readInside() {
     takeWord(piece, length);
 }
 
-// The keyword of the first word, as " %s" takes it; the line ends at a zero byte. No word:
-// `previous`, which the line leaves in place.
-inline AsciiKeyword AsciiScanner::firstWordOf(const char* piece, std::size_t length,
-                                              AsciiKeyword previous) {
+// The first word, as " %s" takes it; the line ends at a zero byte. No word: `word` stays.
+inline void AsciiScanner::takeWord(const char* piece, std::size_t length) {
     std::size_t at = 0;
     for (;;) {
         const unsigned others = ~cSpaceMask16(piece + at) & 0xFFFFu;
@@ -129,11 +124,11 @@ inline AsciiKeyword AsciiScanner::firstWordOf(const char* piece, std::size_t len
             break;
     }
     if (at >= length || piece[at] == '\0')
-        return previous;
+        return;
     const unsigned stops = cSpaceOrZeroMask16(piece + at);
     const std::size_t wordLength =
         std::min(stops ? static_cast<std::size_t>(std::countr_zero(stops)) : 16, length - at);
-    return classifyEightBytes(piece + at, wordLength);
+    word = classifyEightBytes(piece + at, wordLength);
 }
 
 } // namespace znTranslatorStl

@@ -113,7 +113,7 @@ void AsciiScanner::countWholePieces(KeywordReads& reads) {
     reads.vertices += vertices;
     reads.facets += facets;
     if (wordPieceEnd != 0)
-        word = firstWordOf(base + wordPiece, wordPieceEnd - wordPiece, word);
+        takeWord(base + wordPiece, wordPieceEnd - wordPiece);
     lineStart = base + last;
     lineSize = at - last;
     next = at;
