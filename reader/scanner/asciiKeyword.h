@@ -22,6 +22,13 @@ enum class AsciiKeyword : unsigned char {
     endsolid
 };
 
+// What the reader's counting pass finds: how many reads (line pieces, and the read that meets
+// the end) leave "vertex" and "facet" as the current word.
+struct KeywordReads {
+    std::int64_t vertices = 0;
+    std::int64_t facets = 0;
+};
+
 namespace detail {
 
 // Up to eight bytes of a word, first byte lowest, so that a keyword is one integer.

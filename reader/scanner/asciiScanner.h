@@ -40,6 +40,10 @@ public:
         else
             readNearTheEnd();
     }
+    // Reads to the end as a loop of read() until atEnd() or failed() does, the read that meets
+    // the end included, and counts the reads that leave "vertex" and "facet" as the word. The
+    // scanner is left as that loop leaves it, ready for the same rewind().
+    KeywordReads countToTheEnd();
     // Rewinds the stream (std::rewind, which clears its indicators) and starts reading it anew.
     void rewind();
 
@@ -65,6 +69,7 @@ private:
 
     void readInside();
     void readNearTheEnd();
+    void countWholePieces(KeywordReads& reads);
     void takeWord(const char* piece, std::size_t length);
     void refill();
     void keepLine();

@@ -5,7 +5,8 @@
 //
 // A source `Lines` offers: read() (the next piece and its first word), wordIs(AsciiKeyword),
 // parseVertex(float[3]) (the " %*s %f %f %f" conversion of the current line), atEnd() and
-// failed() (the stream's end-of-file and error indicators after the reads so far), rewind().
+// failed() (the stream's end-of-file and error indicators after the reads so far), rewind();
+// and it may offer countToTheEnd(), the counting pass in one call (see AsciiScanner).
 
 #include <climits>
 #include <cstddef>
@@ -99,6 +100,19 @@ LoopEnd readFacets(Lines& in, const AsciiSolidTarget& target, float* vertices, i
     }
 }
 
+// Pass 1 one read at a time: the "vertex" and "facet" reads, the read that meets the end
+// included.
+template <class Lines>
+KeywordReads countReadsOneByOne(Lines& in) {
+    KeywordReads reads;
+    do {
+        in.read();
+        reads.vertices += in.wordIs(AsciiKeyword::vertex);
+        reads.facets += in.wordIs(AsciiKeyword::facet);
+    } while (!in.atEnd() && !in.failed());
+    return reads;
+}
+
 } // namespace detail
 
 // Counts the "vertex" and "facet" reads, sizes a new mesh once, then demands the keyword
@@ -110,13 +124,14 @@ int readAsciiSolid(Lines& in, const AsciiSolidTarget& target) {
     using K = AsciiKeyword;
     const znOS::AppOutputStream& log = target.log;
 
-    // Pass 1: count the "vertex" and "facet" reads, the read that meets the end included.
-    std::int64_t V = 0, F = 0;
-    do {
-        in.read();
-        V += in.wordIs(K::vertex);
-        F += in.wordIs(K::facet);
-    } while (!in.atEnd() && !in.failed());
+    // Pass 1: count the "vertex" and "facet" reads, the read that meets the end included; over
+    // whole buffers where the source can, with the same counts and the same state after.
+    KeywordReads reads;
+    if constexpr (requires { in.countToTheEnd(); })
+        reads = in.countToTheEnd();
+    else
+        reads = detail::countReadsOneByOne(in);
+    const std::int64_t V = reads.vertices, F = reads.facets;
     if (in.failed()) {
         log("STL file error: problem reading file.\n");
         return STL_ERR_DATA;

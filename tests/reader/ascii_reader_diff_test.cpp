@@ -116,72 +116,6 @@ ReaderRun readWithImporter(const std::string& path) {
     return same;
 }
 
-// A small solid in exporters' layout, its numbers in every form the corpus makes.
-std::string solidText(stltest::LineCorpus& corpus, int facets) {
-    std::string out = "solid part\n";
-    for (int f = 0; f < facets; ++f) {
-        out += "  facet normal 0 0 1\n    outer loop\n";
-        for (int v = 0; v < 3; ++v)
-            out += "      vertex " + corpus.number() + " " + corpus.number() + " " +
-                   corpus.number() + "\n";
-        out += "    endloop\n  endfacet\n";
-    }
-    return out + "endsolid part\n";
-}
-
-// One random change of the kind broken files show.
-std::string mutated(stltest::LineCorpus& corpus, std::string text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        const std::size_t stop = end == std::string::npos ? text.size() : end + 1;
-        lines.push_back(text.substr(start, stop - start));
-        start = stop;
-    }
-    if (lines.empty())
-        return corpus.file(2);
-    const auto at = [&] {
-        return static_cast<std::size_t>(corpus.pick(static_cast<int>(lines.size())));
-    };
-    switch (corpus.pick(10)) {
-    case 0:
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at()));
-        break;
-    case 1: {
-        const std::size_t k = at();
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(k), lines[k]);
-        break;
-    }
-    case 2:
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at()), corpus.anyLine());
-        break;
-    case 3:
-        lines[at()] = corpus.anyLine();
-        break;
-    case 4:
-        for (std::string& line : lines)
-            if (!line.empty() && line.back() == '\n')
-                line.insert(line.size() - 1, "\r");
-        break;
-    default: {
-        std::string joined;
-        for (const std::string& line : lines)
-            joined += line;
-        if (corpus.chance(50))
-            joined.resize(
-                static_cast<std::size_t>(corpus.pick(static_cast<int>(joined.size()) + 1)));
-        else
-            joined += corpus.chance(50) ? text : corpus.file(3);
-        return joined;
-    }
-    }
-    std::string joined;
-    for (const std::string& line : lines)
-        joined += line;
-    return joined;
-}
-
 const std::size_t chunkSizes[] = {80, 133, 4096, AsciiScanner::defaultChunk};
 
 TEST(AsciiReaderDiff, MutatedSolids) {
@@ -190,9 +124,9 @@ TEST(AsciiReaderDiff, MutatedSolids) {
     int successes = 0;
     std::set<std::string> firstLines;
     for (int i = 0; i < 1500; ++i) {
-        std::string text = solidText(corpus, 1 + corpus.pick(6));
+        std::string text = stltest::solidText(corpus, 1 + corpus.pick(6));
         for (int m = corpus.pick(3); m > 0; --m)
-            text = mutated(corpus, text);
+            text = stltest::mutated(corpus, text);
         const std::string path = dir.write("solid.stl", text);
         ReaderRun reference;
         ASSERT_TRUE(sameAsReference(path, chunkSizes[i % std::size(chunkSizes)], &reference))
@@ -210,7 +144,7 @@ TEST(AsciiReaderDiff, MutatedSolids) {
 TEST(AsciiReaderDiff, LargeSolidAcrossChunks) {
     stltest::TempDir dir;
     stltest::LineCorpus corpus(5);
-    const std::string path = dir.write("large.stl", solidText(corpus, 40000));
+    const std::string path = dir.write("large.stl", stltest::solidText(corpus, 40000));
     EXPECT_TRUE(sameAsReference(path, AsciiScanner::defaultChunk));
 }
 

@@ -2,9 +2,10 @@
 
 // Generated text for the differential tests of the fast ASCII scanning: numbers in every form
 // that %f may meet, "vertex" lines built from them, and whole files of lines, blank lines, long
-// lines, CR LF ends, zero bytes and byte soup.
+// lines, CR LF ends, zero bytes and byte soup; small solids and the changes broken files show.
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -275,5 +276,71 @@ public:
 
     std::mt19937 random;
 };
+
+// A small solid in exporters' layout, its numbers in every form the corpus makes.
+inline std::string solidText(stltest::LineCorpus& corpus, int facets) {
+    std::string out = "solid part\n";
+    for (int f = 0; f < facets; ++f) {
+        out += "  facet normal 0 0 1\n    outer loop\n";
+        for (int v = 0; v < 3; ++v)
+            out += "      vertex " + corpus.number() + " " + corpus.number() + " " +
+                   corpus.number() + "\n";
+        out += "    endloop\n  endfacet\n";
+    }
+    return out + "endsolid part\n";
+}
+
+// One random change of the kind broken files show.
+inline std::string mutated(stltest::LineCorpus& corpus, std::string text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        const std::size_t stop = end == std::string::npos ? text.size() : end + 1;
+        lines.push_back(text.substr(start, stop - start));
+        start = stop;
+    }
+    if (lines.empty())
+        return corpus.file(2);
+    const auto at = [&] {
+        return static_cast<std::size_t>(corpus.pick(static_cast<int>(lines.size())));
+    };
+    switch (corpus.pick(10)) {
+    case 0:
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at()));
+        break;
+    case 1: {
+        const std::size_t k = at();
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(k), lines[k]);
+        break;
+    }
+    case 2:
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at()), corpus.anyLine());
+        break;
+    case 3:
+        lines[at()] = corpus.anyLine();
+        break;
+    case 4:
+        for (std::string& line : lines)
+            if (!line.empty() && line.back() == '\n')
+                line.insert(line.size() - 1, "\r");
+        break;
+    default: {
+        std::string joined;
+        for (const std::string& line : lines)
+            joined += line;
+        if (corpus.chance(50))
+            joined.resize(
+                static_cast<std::size_t>(corpus.pick(static_cast<int>(joined.size()) + 1)));
+        else
+            joined += corpus.chance(50) ? text : corpus.file(3);
+        return joined;
+    }
+    }
+    std::string joined;
+    for (const std::string& line : lines)
+        joined += line;
+    return joined;
+}
 
 } // namespace stltest

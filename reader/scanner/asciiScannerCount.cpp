@@ -1,0 +1,122 @@
+// The counting pass of the ASCII reader over the scanner's buffer. Only whether the first word
+// of a piece is "vertex", "facet", another word or none matters to it, so it finds the line ends
+// of 64 bytes at once and tells those cases apart without branches on the words.
+
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "asciiScanner.h"
+
+namespace znTranslatorStl {
+
+KeywordReads AsciiScanner::countToTheEnd() {
+    KeywordReads reads;
+    const auto tally = [&] {
+        reads.vertices += word == AsciiKeyword::vertex;
+        reads.facets += word == AsciiKeyword::facet;
+    };
+    read();
+    tally();
+    while (!endSeen && !errorSeen) {
+        countWholePieces(reads);
+        // What the pieces above leave out: a piece near the buffer's end, a refill, the end of
+        // the stream, a piece of 79 bytes without a line feed, one that starts with 16 bytes of
+        // white space.
+        read();
+        tally();
+    }
+    return reads;
+}
+
+namespace {
+
+// The eight bytes at `p`, first byte lowest.
+std::uint64_t eightBytes(const char* p) noexcept {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    if constexpr (std::endian::native == std::endian::big)
+        bytes = __builtin_bswap64(bytes);
+    return bytes;
+}
+
+// 1 for the bytes that end a word: a zero byte and "C" white space.
+constexpr auto wordStops = [] {
+    std::array<unsigned char, 256> stops{};
+    for (const char c : {'\0', '\t', '\n', '\v', '\f', '\r', ' '})
+        stops[static_cast<unsigned char>(c)] = 1;
+    return stops;
+}();
+
+// Setting bit 5 of each byte makes ASCII capitals small letters and nothing else a small letter
+// (see classifyEightBytes): the keywords' letters compared without regard to case.
+constexpr std::uint64_t smallLetters = 0x2020202020202020ull;
+constexpr std::uint64_t vertexBytes = detail::packedWord("vertex");
+constexpr std::uint64_t facetBytes = detail::packedWord("facet");
+
+} // namespace
+
+// The pieces from `next` that read() would take whole with readInside(): they start while more
+// than 79 bytes are left, end with a line feed within 79 bytes, and have a byte other than white
+// space among their first 16. Stops at the first other piece.
+// keyword_count_bench, 100k facets %.9g: 9.5 -> 6.3 ms (reading alone 3.2), 115 -> 85 instr/line
+void AsciiScanner::countWholePieces(KeywordReads& reads) {
+    if (filled - next <= pieceLimit)
+        return;
+    const char* const base = buffer.get();
+    const std::size_t stop = filled - pieceLimit;
+    std::size_t at = next, block = next, last = next;
+    // The word so far as 1 ("vertex"), 1 << 32 ("facet") or 0 (another word), and its sum over
+    // the pieces of a block: the "vertex" reads in the low half, the "facet" reads in the high.
+    std::uint64_t current = std::uint64_t{word == AsciiKeyword::vertex} |
+                            std::uint64_t{word == AsciiKeyword::facet} << 32;
+    std::uint64_t both = 0;
+    // The last piece with a word, whose keyword the scanner keeps at the end (0, 0: none).
+    std::size_t wordPiece = 0, wordPieceEnd = 0;
+    std::int64_t vertices = 0, facets = 0;
+    // The loads of 64 bytes at `block` stay within the slack: block < at + 79 < filled. A line
+    // feed found past `filled` lies more than 79 bytes after `at` and ends the count.
+    while (at < stop && block - at < pieceLimit) {
+        std::uint64_t feeds = lineFeedMask64(base + block);
+        for (; feeds; feeds &= feeds - 1) {
+            const std::size_t end = block + static_cast<std::size_t>(std::countr_zero(feeds)) + 1;
+            const char* const piece = base + at;
+            // The white space before the word; 16 when it fills the first 16 bytes.
+            const unsigned lead = static_cast<unsigned>(std::countr_zero(~cSpaceMask16(piece)));
+            if (end - at > pieceLimit || at >= stop || lead >= 16)
+                break;
+            // The piece ends with its line feed, so a word that starts in it ends in it, at white
+            // space or a zero byte: "vertex" is six letters and a stop, "facet" five and a stop.
+            const std::uint64_t bytes = eightBytes(piece + lead);
+            const bool hasWord = lead < end - at && (bytes & 0xFF) != 0;
+            const std::uint64_t folded = bytes | smallLetters;
+            const std::uint64_t isVertex = unsigned{(folded & 0xFFFFFFFFFFFFull) == vertexBytes} &
+                                           wordStops[bytes >> 48 & 0xFF];
+            const std::uint64_t isFacet =
+                unsigned{(folded & 0xFFFFFFFFFFull) == facetBytes} & wordStops[bytes >> 40 & 0xFF];
+            current = hasWord ? isVertex | isFacet << 32 : current;
+            wordPiece = hasWord ? at : wordPiece;
+            wordPieceEnd = hasWord ? end : wordPieceEnd;
+            both += current;
+            last = at;
+            at = end;
+        }
+        vertices += static_cast<std::int64_t>(both & 0xFFFFFFFFu);
+        facets += static_cast<std::int64_t>(both >> 32);
+        both = 0;
+        if (feeds) // a piece the loop does not take
+            break;
+        block += 64;
+    }
+    if (at == next)
+        return;
+    reads.vertices += vertices;
+    reads.facets += facets;
+    if (wordPieceEnd != 0)
+        takeWord(base + wordPiece, wordPieceEnd - wordPiece);
+    lineStart = base + last;
+    lineSize = at - last;
+    next = at;
+}
+
+} // namespace znTranslatorStl
