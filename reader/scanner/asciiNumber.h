@@ -126,14 +126,12 @@ inline const char* parseSpacedDecimal(const char* at, const char* end, float& va
     const unsigned limit = left < 16 ? static_cast<unsigned>(left) : 16;
     const unsigned inside = (1u << limit) - 1;
     const NumberBytes masks = numberBytes(at);
-    // Only the stops need the bytes past `end` masked off: a number that takes one of those
-    // bytes in runs past the last stop there is, at `end`, and is refused.
-    const unsigned start = static_cast<unsigned>(std::countr_zero(~masks.spaces));
+    const unsigned start = static_cast<unsigned>(std::countr_zero(~(masks.spaces & inside)));
     const unsigned negative = (masks.minuses >> start) & 1;
     const unsigned first = start + negative; // first digit; 17 at most
-    const unsigned digitBytes = masks.digits >> first;
+    const unsigned digitBytes = (masks.digits & inside) >> first;
     const unsigned whole = static_cast<unsigned>(std::countr_zero(~digitBytes));
-    const unsigned point = (masks.points >> first) & (1u << whole);
+    const unsigned point = ((masks.points & inside) >> first) & (1u << whole);
     const unsigned length = static_cast<unsigned>(std::countr_zero(~(digitBytes | point)));
     // A number that reaches byte 16 is not short: bit 16 never stops one.
     const unsigned stops = (((masks.spaces | masks.zeros) & inside) | (1u << limit)) & 0xFFFF;
