@@ -2,9 +2,10 @@
 
 // The fast conversions of one plain decimal number, each giving exactly the float strtof gives
 // in the "C" locale for the text it accepts. Each takes the text after the sign at `at` (up to
-// `end`), and returns the end of the number with its float in `value`, or null when the text is
-// not of its kind; the caller then tries the next conversion, ending with fast_float. A form
-// earns a conversion of its own only where bench/reader shows it beats fast_float alone.
+// `end`; parseSpacedDecimal() the text before the white space and the sign), and returns the end of
+// the number with its float in `value`, or null when the text is not of its kind; the caller then
+// tries the next conversion, ending with fast_float. A form earns a conversion of its own only
+// where bench/reader shows it beats fast_float alone.
 
 #include <bit>
 #include <cstdint>
