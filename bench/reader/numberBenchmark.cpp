@@ -1,5 +1,6 @@
 // Converting the numbers exporters write, through each fast path of the ASCII reader, against
-// fast_float alone. Each path is worth keeping only where it beats fast_float alone.
+// fast_float alone (each path is worth keeping only where it beats fast_float alone), and whole
+// vertex lines as the reader converts them.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include <fast_float/fast_float.h>
 
 #include "asciiNumber.h"
+#include "asciiVertex.h"
 
 namespace {
 
@@ -25,20 +27,29 @@ struct NumberText {
     std::vector<std::size_t> starts;
 };
 
-NumberText numberText(const char* format) {
+constexpr int pointCount = 10000;
+
+template <typename Use>
+void forEachPoint(Use use) {
     std::mt19937 random(12);
     std::normal_distribution<float> normal;
-    NumberText numbers;
-    char piece[64];
-    for (int point = 0; point < 10000; ++point) {
+    for (int point = 0; point < pointCount; ++point) {
         const float x = normal(random), y = normal(random), z = normal(random);
         const float scale = 50.0f / std::sqrt(x * x + y * y + z * z);
-        for (const float c : {x * scale, y * scale, z * scale}) {
+        use(x * scale, y * scale, z * scale);
+    }
+}
+
+NumberText numberText(const char* format) {
+    NumberText numbers;
+    char piece[64];
+    forEachPoint([&](float x, float y, float z) {
+        for (const float c : {x, y, z}) {
             const int size = std::snprintf(piece, sizeof piece, format, double(c));
             numbers.starts.push_back(numbers.text.size());
             numbers.text.append(piece, size).push_back(' ');
         }
-    }
+    });
     numbers.text.append(16, ' '); // the bytes parsePrintfE may read past the last number
     return numbers;
 }
@@ -74,6 +85,36 @@ void convertAll(benchmark::State& state, const char* format) {
     state.SetItemsProcessed(state.iterations() * numbers.starts.size());
 }
 
+// The same points as indented vertex lines, each a piece with its line feed, as the reader
+// hands them to parseVertexPiece.
+void vertexLines(benchmark::State& state, const char* format) {
+    NumberText lines;
+    const std::string lineFormat =
+        std::string("      vertex ") + format + " " + format + " " + format + "\n";
+    char piece[96];
+    forEachPoint([&](float x, float y, float z) {
+        const int size =
+            std::snprintf(piece, sizeof piece, lineFormat.c_str(), double(x), double(y), double(z));
+        lines.starts.push_back(lines.text.size());
+        lines.text.append(piece, size);
+    });
+    lines.starts.push_back(lines.text.size());
+    lines.text.append(vertexPieceSlack, ' ');
+    const char* const text = lines.text.data();
+    for (auto _ : state) {
+        float sum = 0;
+        for (std::size_t line = 0; line + 1 < lines.starts.size(); ++line) {
+            float xyz[3];
+            const std::size_t start = lines.starts[line];
+            sum += static_cast<float>(
+                parseVertexPiece(text + start, lines.starts[line + 1] - start, xyz));
+            sum += xyz[0] + xyz[1] + xyz[2];
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * (lines.starts.size() - 1) * 3);
+}
+
 void registerForm(const char* form, const char* format) {
     const std::string name = std::string(form) + "/";
     benchmark::RegisterBenchmark((name + "fastFloatAlone").c_str(), convertAll<noFastPath>, format);
@@ -81,6 +122,7 @@ void registerForm(const char* form, const char* format) {
     benchmark::RegisterBenchmark((name + "decimal").c_str(), convertAll<parseDecimal>, format);
     benchmark::RegisterBenchmark((name + "printfEThenDecimal").c_str(),
                                  convertAll<parsePrintfE, parseDecimal>, format);
+    benchmark::RegisterBenchmark((name + "vertexLine").c_str(), vertexLines, format);
 }
 
 } // namespace

@@ -2,14 +2,16 @@
 
 // The fast conversions of one plain decimal number, each giving exactly the float strtof gives
 // in the "C" locale for the text it accepts. Each takes the text after the sign at `at` (up to
-// `end`), and returns the end of the number with its float in `value`, or null when the text is
-// not of its kind; the caller then tries the next conversion, ending with fast_float. A form
-// earns a conversion of its own only where bench/reader shows it beats fast_float alone.
+// `end`; parseSpacedDecimal() the text before the white space and the sign), and returns the end of
+// the number with its float in `value`, or null when the text is not of its kind; the caller then
+// tries the next conversion, ending with fast_float. A form earns a conversion of its own only
+// where bench/reader shows it beats fast_float alone.
 
 #include <bit>
 #include <cstdint>
 
 #include "asciiDigits.h"
+#include "asciiNumberBytes.h"
 #include "asciiText.h"
 
 namespace znTranslatorStl {
@@ -107,6 +109,58 @@ inline bool decimalFloat(std::uint64_t mantissa, int scale, float& value) {
         return false;
     value = static_cast<float>(product);
     return true;
+}
+
+// White space, an optional minus and a short plain decimal, as %f and %.9g write numbers: 1 to
+// 8 digits, optionally a point and further digits, 15 digits at most, followed by white space, a
+// zero byte or the end of the text, all within the sixteen bytes at `at`. Those bytes are
+// classified in one go, so the white space, the sign and the shape cost no loop and no branch
+// that changes from number to number; the digit runs are converted independently and joined, and
+// the float comes from decimalFloat() (m < 10^15; scale 0 to -14), negated for the minus.
+// Returns the end of the number, or null for any other text, which the caller then reads the
+// general way from `at` (as for the rare operands decimalFloat() refuses). Reads 16 bytes at
+// `at`, and 8 at the start of each digit run.
+//
+// Benchmark (number_bench vertexLine): %.9g 23.0 -> 19.4 ns a number, %f 22.3 -> 18.7.
+inline const char* parseSpacedDecimal(const char* at, const char* end, float& value) {
+    using namespace decimalDetail;
+    const std::ptrdiff_t left = end - at;
+    const unsigned limit = left < 16 ? static_cast<unsigned>(left) : 16;
+    const unsigned inside = (1u << limit) - 1;
+    const NumberBytes masks = numberBytes(at);
+    const unsigned start = static_cast<unsigned>(std::countr_zero(~(masks.spaces & inside)));
+    const unsigned negative = (masks.minuses >> start) & 1;
+    const unsigned first = start + negative; // first digit; 17 at most
+    const unsigned digitBytes = (masks.digits & inside) >> first;
+    const unsigned whole = static_cast<unsigned>(std::countr_zero(~digitBytes));
+    const unsigned point = ((masks.points & inside) >> first) & (1u << whole);
+    const unsigned length = static_cast<unsigned>(std::countr_zero(~(digitBytes | point)));
+    // A number that reaches byte 16 is not short: bit 16 never stops one.
+    const unsigned stops = (((masks.spaces | masks.zeros) & inside) | (1u << limit)) & 0xFFFF;
+    const unsigned fraction = length - whole - unsigned{point != 0};
+    if (whole == 0 || whole > 8 || whole + fraction > highestDecimalDigits ||
+        ((stops >> (first + length)) & 1) == 0)
+        return nullptr;
+    const char* const digits = at + first;
+    const char* const fractionDigits = digits + whole + 1;
+    // Up to 8 fraction digits in one run; more (%.9g below 0.1) in a run of 8 and the rest.
+    const unsigned firstRun = fraction < 8 ? fraction : 8;
+    // No fraction digits: the shift is 0 and the value unused, so no shift of 64 is made.
+    const std::uint32_t firstRunValue =
+        firstRun == 0 ? 0
+                      : eightDigitsValue((loadEight(fractionDigits) - 0x3030303030303030ull)
+                                         << ((8 * (8 - firstRun)) & 63));
+    std::uint64_t mantissa =
+        std::uint64_t{digitsValue(loadEight(digits), whole)} * wholePowersOfTen[firstRun] +
+        firstRunValue;
+    // 2% of the %.9g numbers of a sphere of radius 50: 2.2 M fewer instructions at 100k facets.
+    if (fraction > 8)
+        mantissa = mantissa * wholePowersOfTen[fraction - 8] +
+                   digitsValue(loadEight(fractionDigits + 8), fraction - 8);
+    if (!decimalFloat(mantissa, -static_cast<int>(fraction), value))
+        return nullptr;
+    value = std::bit_cast<float>(std::bit_cast<std::uint32_t>(value) ^ (negative << 31));
+    return digits + length;
 }
 
 // A plain decimal number: 1 to 7 digits, optionally a point and further digits (15 digits in

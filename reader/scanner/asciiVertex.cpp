@@ -58,7 +58,15 @@ int parseVertexPiece(const char* piece, std::size_t length, float xyz[3]) {
         return -1;
     at = skipWord(at, end);
 
+    // Lines hold one form: after a number in the %e form the short decimal is not tried first.
+    bool shortFirst = true;
     for (int k = 0; k < 3; ++k) {
+        // The usual number first: from the white space on, in one step.
+        if (shortFirst)
+            if (const char* const numberEnd = parseSpacedDecimal(at, end, xyz[k])) {
+                at = numberEnd;
+                continue;
+            }
         while (at < end && isCSpace(*at))
             ++at;
         if (at == end || *at == '\0')
@@ -72,6 +80,7 @@ int parseVertexPiece(const char* piece, std::size_t length, float xyz[3]) {
             return parseWithScanf(piece, length, xyz);
         float value;
         const char* numberEnd = parsePrintfE(at, end, value);
+        shortFirst = numberEnd == nullptr;
         if (!numberEnd)
             numberEnd = parseDecimal(at, end, value);
         if (!numberEnd) {

@@ -125,6 +125,49 @@ TEST(DecimalText, EveryShapeOfNumberAtEveryPieceEndReadsAsTheReference) {
     EXPECT_EQ(mismatches.count, 0u) << "first: " << mismatches.first;
 }
 
+// The usual numbers are read from the white space before them, sixteen bytes at once: every
+// run of 1 to 17 white-space bytes (each byte drawn from the six the "C" locale knows), with
+// each sign, before every short shape and the ones just beyond (9 digits before or after the
+// point), so that the number meets the end of those sixteen bytes, and the end of the piece,
+// at every byte.
+TEST(DecimalText, NumbersAfterEveryRunOfWhiteSpaceReadAsTheReference) {
+    static const char spaces[] = " \t\n\v\f\r";
+    Mismatches mismatches;
+    constexpr unsigned longest = 9, runs = 17, signs = 3, places = 2;
+    constexpr std::size_t followerCount = std::size(followers);
+    constexpr std::uint64_t cases =
+        std::uint64_t{longest + 1} * (longest + 2) * runs * signs * followerCount * places;
+    forEachInParallel(0, cases, [&](std::uint64_t i) {
+        std::uint64_t rest = i;
+        const auto next = [&rest](std::uint64_t count) {
+            const auto value = static_cast<unsigned>(rest % count);
+            rest /= count;
+            return value;
+        };
+        const unsigned whole = next(longest + 1);
+        const unsigned fraction = next(longest + 2); // longest + 1: no point
+        const unsigned run = 1 + next(runs);
+        const unsigned sign = next(signs);
+        const std::string& follower = followers[next(followerCount)];
+        const bool last = next(places) != 0;
+        std::mt19937 random(static_cast<unsigned>(i));
+        std::string line = last ? "vertex 1 1" : "vertex";
+        for (unsigned k = 0; k < run; ++k)
+            line += spaces[random() % 6];
+        line += sign == 0 ? "" : sign == 1 ? "-" : "+";
+        line += digits(random, whole, 2);
+        if (fraction <= longest)
+            line += '.' + digits(random, fraction, 2);
+        line += follower;
+        if (!last)
+            line += " 1 1";
+        for (std::size_t length = 7; length <= line.size() && length <= 79; ++length)
+            for (const bool restOfLineAfter : {false, true})
+                checkPiece(line, length, restOfLineAfter, mismatches);
+    });
+    EXPECT_EQ(mismatches.count, 0u) << "first: " << mismatches.first;
+}
+
 // Every 61st positive float pattern (all exponents, mantissas spread evenly), both signs, as
 // %.9g writes it, and as %f writes it below 2^24 (above, the line outgrows a piece).
 TEST(DecimalText, FloatsAsExportersWriteThemReadAsTheReference) {
