@@ -97,11 +97,14 @@ std::vector<std::string> facetLines(int seed) {
 using LineChange = std::function<std::string(const std::string&)>;
 
 // A solid of `facets` facets, facet `changed` (if any) with its line `line` (0 to 6, "facet
-// normal" first) replaced by `replace(line text)`.
-std::string solidWith(int facets, int changed = -1, int line = 0, const LineChange& replace = {}) {
+// normal" first) replaced by `replace(line text)`; `shift` spaces at the end of each "outer
+// loop" move the lines after it against the 64-byte blocks the scanner looks at.
+std::string solidWith(int facets, int changed = -1, int line = 0, const LineChange& replace = {},
+                      std::size_t shift = 0) {
     std::string out = "solid part\n";
     for (int f = 0; f < facets; ++f) {
         std::vector<std::string> lines = facetLines(f);
+        lines[1].insert(lines[1].size() - 1, shift, ' ');
         if (f == changed)
             lines[static_cast<std::size_t>(line)] = replace(lines[static_cast<std::size_t>(line)]);
         for (const std::string& text : lines)
@@ -157,6 +160,14 @@ std::string restOf(const std::string& line) {
     return end == std::string::npos ? "" : line.substr(end, line.size() - 1 - end);
 }
 
+// The line without its line feed, filled up to `size` bytes with `fill` if it is shorter.
+std::string paddedTo(const std::string& line, std::size_t size, char fill) {
+    std::string body = line.substr(0, line.size() - 1);
+    if (body.size() < size)
+        body.resize(size, fill);
+    return body;
+}
+
 std::string upper(std::string text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z')
@@ -176,25 +187,19 @@ const std::vector<NamedChange>& lineChanges() {
         {"word alone", [](S l) { return wordOf(l) + "\n"; }},
         {"zero byte after the word",
          [](S l) { return wordOf(l) + std::string(1, '\0') + restOf(l) + "\n"; }},
-        {"64 bytes",
-         [](S l) { return l.substr(0, l.size() - 1) + std::string(64 - l.size(), ' ') + "\n"; }},
-        {"65 bytes",
-         [](S l) { return l.substr(0, l.size() - 1) + std::string(65 - l.size(), ' ') + "\n"; }},
-        {"79 bytes",
-         [](S l) { return l.substr(0, l.size() - 1) + std::string(79 - l.size(), ' ') + "\n"; }},
+        {"64 bytes", [](S l) { return paddedTo(l, 64 - 1, ' ') + "\n"; }},
+        {"65 bytes", [](S l) { return paddedTo(l, 65 - 1, ' ') + "\n"; }},
+        {"79 bytes", [](S l) { return paddedTo(l, 79 - 1, ' ') + "\n"; }},
         // unusual
         {"16 spaces first",
          [](S l) { return std::string(16, ' ') + wordOf(l) + restOf(l) + "\n"; }},
         {"70 spaces first",
          [](S l) { return std::string(70, ' ') + wordOf(l) + restOf(l) + "\n"; }},
-        {"80 bytes",
-         [](S l) { return l.substr(0, l.size() - 1) + std::string(80 - l.size(), ' ') + "\n"; }},
-        {"200 bytes",
-         [](S l) { return l.substr(0, l.size() - 1) + std::string(200 - l.size(), ' ') + "\n"; }},
+        {"80 bytes", [](S l) { return paddedTo(l, 80 - 1, ' ') + "\n"; }},
+        {"200 bytes", [](S l) { return paddedTo(l, 200 - 1, ' ') + "\n"; }},
+        // the next piece reads "outer" only where the first one ends at 79 bytes
         {"79 bytes without a line feed",
-         [](S l) {
-             return l.substr(0, l.size() - 1) + std::string(80 - l.size(), 'x') + "vertex 1 2 3\n";
-         }},
+         [](S l) { return paddedTo(l, 79, 'x') + "    outer loop\n"; }},
         {"blank line before", [](S l) { return "\n" + l; }},
         {"white-space line before", [](S l) { return " \t \r\n" + l; }},
         {"blank line after", [](S l) { return l + "\n"; }},
@@ -219,10 +224,13 @@ const char* const keywords[] = {"solid",   "facet",    "outer",    "vertex",
 
 TEST(AsciiFacetDiff, UnusualLineAtEachOfTheSeven) {
     for (int line = 0; line < 7; ++line) {
-        for (const NamedChange& change : lineChanges())
-            for (const std::size_t chunk : {std::size_t{4096}, std::size_t{7 * 79 + 160}})
-                EXPECT_TRUE(readAlike(solidWith(12, 6, line, change.replace), chunk))
-                    << change.name << " at line " << line;
+        for (const NamedChange& change : lineChanges()) {
+            for (std::size_t shift = 0; shift < 64; ++shift)
+                EXPECT_TRUE(readAlike(solidWith(12, 6, line, change.replace, shift), 4096))
+                    << change.name << " at line " << line << ", shifted by " << shift;
+            EXPECT_TRUE(readAlike(solidWith(12, 6, line, change.replace), 7 * 79 + 160))
+                << change.name << " at line " << line;
+        }
         // every other keyword in its place, with the line's numbers
         for (const char* keyword : keywords) {
             const auto swapped = [&](const std::string& l) {
