@@ -12,15 +12,6 @@ namespace znTranslatorStl {
 
 namespace {
 
-// The length of the piece at `p` when a line feed ends it within 79 bytes, else 0. The 80 bytes
-// at `p` must be readable.
-std::size_t pieceWithFeed(const char* p) noexcept {
-    if (const std::uint64_t feeds = lineFeedMask64(p))
-        return static_cast<std::size_t>(std::countr_zero(feeds)) + 1;
-    const unsigned tail = lineFeedMask16(p + 64) & 0x7FFFu; // bytes 64 to 78
-    return tail ? 65 + static_cast<std::size_t>(std::countr_zero(tail)) : 0;
-}
-
 // Whether the word at `word` is the keyword `packed` of `letters` (1 to 8) small letters: those
 // letters in either case, then a byte that ends a word. Such a word is the one takeWord() finds
 // and classifyEightBytes() names by that keyword. Reads 9 bytes at `word`.
@@ -34,20 +25,38 @@ bool isKeywordAt(const char* word, std::uint64_t packed, unsigned letters) noexc
 
 } // namespace
 
+// facet_pass_bench, 100k facets, the facet loop against one read() a piece: %.9g 26.4 -> 24.8 ms,
+// %e 21.7 -> 18.9, %f 25.8 -> 22.7; readFacets 81.3 -> 52.7 M instructions (%.9g, callgrind)
 bool AsciiScanner::readUsualFacet(float corners[9]) {
     // Seven pieces of at most 79 bytes: each starts while more than 79 bytes are left, as
-    // read() takes a piece whole with readInside(), and the loads below stay within the data.
+    // read() takes a piece whole with readInside(); the loads below stay within the buffer and
+    // its slack, and a piece taken ends within the data.
     if (filled - next <= 7 * pieceLimit || endSeen || errorSeen)
         return false;
     const char* piece = buffer.get() + next;
     std::size_t length = 0;
-    // Steps to the next piece and tells whether its word is the keyword. A piece whose first 16
-    // bytes are white space, or which holds no word, is left to read().
+    // The line feeds of 64 bytes at `block` not yet taken: the line ends of a block come from
+    // one load, without a chain of loads from one line's end to the next (against a load at
+    // each piece: 3.3 M instructions more at 100k facets, the loop 3 to 5% faster).
+    const char* block = piece;
+    std::uint64_t feeds = lineFeedMask64(block);
+    // Steps to the next piece and tells whether its word is the keyword. A piece that reaches
+    // past the next block, whose first 16 bytes are white space, or which holds no word, is left
+    // to read().
     const auto nextIs = [&](std::uint64_t packed, unsigned letters) {
         piece += length;
-        length = pieceWithFeed(piece);
+        if (!feeds) {
+            block += 64;
+            feeds = lineFeedMask64(block);
+            if (!feeds)
+                return false;
+        }
+        const char* const end = block + std::countr_zero(feeds) + 1;
+        feeds &= feeds - 1;
+        length = static_cast<std::size_t>(end - piece);
         const auto lead = static_cast<std::size_t>(std::countr_zero(~cSpaceMask16(piece)));
-        return lead < 16 && lead < length && isKeywordAt(piece + lead, packed, letters);
+        return length <= pieceLimit && lead < 16 && lead < length &&
+               isKeywordAt(piece + lead, packed, letters);
     };
     if (!nextIs(detail::packedWord("outer"), 5))
         return false;

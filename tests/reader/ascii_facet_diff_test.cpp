@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "asciiPieceByPiece.h"
 #include "asciiScanner.h"
 #include "ascii_reader_run.h"
 #include "ascii_reference_lines.h"
@@ -22,25 +23,8 @@ namespace {
 
 using stltest::ReaderRun;
 using stltest::StreamVersion;
-using znTranslatorStl::AsciiKeyword;
 using znTranslatorStl::AsciiScanner;
-
-// The fast scanner without its usual-facet call, so that the reader takes every piece through
-// read(): the path the call must agree with.
-class PieceByPieceScanner {
-public:
-    PieceByPieceScanner(std::FILE* stream, std::size_t chunk) : scanner(stream, chunk) {}
-    void read() { scanner.read(); }
-    znTranslatorStl::KeywordReads countToTheEnd() { return scanner.countToTheEnd(); }
-    bool wordIs(AsciiKeyword k) const { return scanner.wordIs(k); }
-    int parseVertex(float xyz[3]) const { return scanner.parseVertex(xyz); }
-    bool atEnd() const { return scanner.atEnd(); }
-    bool failed() const { return scanner.failed(); }
-    void rewind() { scanner.rewind(); }
-
-private:
-    AsciiScanner scanner;
-};
+using znTranslatorStl::PieceByPieceScanner;
 
 template <class Lines, class... Chunk>
 ReaderRun runOn(const std::vector<StreamVersion>& versions, Chunk... chunk) {
