@@ -2,6 +2,7 @@
 
 // The keywords of an ASCII STL solid, and how the first word of a line is matched against them.
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,27 @@ struct KeywordReads {
 };
 
 namespace detail {
+
+// The eight bytes at `p`, first byte lowest.
+inline std::uint64_t loadEightBytes(const char* p) noexcept {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    if constexpr (std::endian::native == std::endian::big)
+        bytes = __builtin_bswap64(bytes);
+    return bytes;
+}
+
+// Setting bit 5 of each byte makes ASCII capitals small letters and nothing else a small letter
+// (see classifyEightBytes): the keywords' letters compared without regard to case.
+constexpr std::uint64_t smallLetters = 0x2020202020202020ull;
+
+// 1 for the bytes that end a word: a zero byte and "C" white space.
+constexpr auto wordStops = [] {
+    std::array<unsigned char, 256> stops{};
+    for (const char c : {'\0', '\t', '\n', '\v', '\f', '\r', ' '})
+        stops[static_cast<unsigned char>(c)] = 1;
+    return stops;
+}();
 
 // Up to eight bytes of a word, first byte lowest, so that a keyword is one integer.
 constexpr std::uint64_t packedWord(const char* text) {
@@ -72,13 +94,10 @@ static_assert([] {
 // else onto a small letter, so comparing with an all-small keyword ignores case for ASCII
 // letters only. No branch on the word: the keywords of a file's lines change line by line.
 inline AsciiKeyword classifyEightBytes(const char* word, std::size_t length) noexcept {
-    std::uint64_t bytes;
-    std::memcpy(&bytes, word, sizeof bytes);
-    if constexpr (std::endian::native == std::endian::big)
-        bytes = __builtin_bswap64(bytes);
+    std::uint64_t bytes = detail::loadEightBytes(word);
     const unsigned kept = length < 8 ? static_cast<unsigned>(length) : 8u;
     const unsigned unused = 8 * (8 - kept);
-    bytes = (bytes << unused >> unused) | (0x2020202020202020ull >> unused);
+    bytes = (bytes << unused >> unused) | (detail::smallLetters >> unused);
     const detail::KeywordSlot& slot = detail::keywordSlots[detail::keywordSlot(bytes)];
     // A word longer than 8 bytes is no keyword, whatever its first 8 are.
     return slot.packed == bytes && length <= 8 ? slot.keyword : AsciiKeyword::other;

@@ -44,6 +44,14 @@ public:
     // the end included, and counts the reads that leave "vertex" and "facet" as the word. The
     // scanner is left as that loop leaves it, ready for the same rewind().
     KeywordReads countToTheEnd();
+    // The seven reads after a "facet" line, when they are the usual ones: "outer", three
+    // "vertex" lines whose parseVertex() gives 3 (their floats into `corners`, in order),
+    // "endloop", "endfacet" and the next "facet", each a piece that read() would take whole
+    // from the buffer and that ends with its line feed. Then the scanner is left as those seven
+    // reads leave it, and true is returned. Otherwise (anything unusual, the buffer's end near,
+    // atEnd() or failed() already true) nothing changes and false is returned; `corners` is
+    // then scratch.
+    bool readUsualFacet(float corners[9]);
     // Rewinds the stream (std::rewind, which clears its indicators) and starts reading it anew.
     void rewind();
 

@@ -2,7 +2,6 @@
 // of a piece is "vertex", "facet", another word or none matters to it, so it finds the line ends
 // of 64 bytes at once and tells those cases apart without branches on the words.
 
-#include <array>
 #include <bit>
 #include <cstring>
 
@@ -31,26 +30,9 @@ KeywordReads AsciiScanner::countToTheEnd() {
 
 namespace {
 
-// The eight bytes at `p`, first byte lowest.
-std::uint64_t eightBytes(const char* p) noexcept {
-    std::uint64_t bytes;
-    std::memcpy(&bytes, p, sizeof bytes);
-    if constexpr (std::endian::native == std::endian::big)
-        bytes = __builtin_bswap64(bytes);
-    return bytes;
-}
-
-// 1 for the bytes that end a word: a zero byte and "C" white space.
-constexpr auto wordStops = [] {
-    std::array<unsigned char, 256> stops{};
-    for (const char c : {'\0', '\t', '\n', '\v', '\f', '\r', ' '})
-        stops[static_cast<unsigned char>(c)] = 1;
-    return stops;
-}();
-
-// Setting bit 5 of each byte makes ASCII capitals small letters and nothing else a small letter
-// (see classifyEightBytes): the keywords' letters compared without regard to case.
-constexpr std::uint64_t smallLetters = 0x2020202020202020ull;
+using detail::loadEightBytes;
+using detail::smallLetters;
+using detail::wordStops;
 constexpr std::uint64_t vertexBytes = detail::packedWord("vertex");
 constexpr std::uint64_t facetBytes = detail::packedWord("facet");
 
@@ -87,7 +69,7 @@ void AsciiScanner::countWholePieces(KeywordReads& reads) {
                 break;
             // The piece ends with its line feed, so a word that starts in it ends in it, at white
             // space or a zero byte: "vertex" is six letters and a stop, "facet" five and a stop.
-            const std::uint64_t bytes = eightBytes(piece + lead);
+            const std::uint64_t bytes = loadEightBytes(piece + lead);
             const bool hasWord = lead < end - at && (bytes & 0xFF) != 0;
             const std::uint64_t folded = bytes | smallLetters;
             const std::uint64_t isVertex = unsigned{(folded & 0xFFFFFFFFFFFFull) == vertexBytes} &

@@ -46,6 +46,25 @@ LoopEnd readFacets(Lines& in, const AsciiSolidTarget& target, float* vertices, i
     // 3F <= V, so this bounds both arrays even if the file changed since it was counted.
     const std::int64_t vertexLimit = 3 * static_cast<std::int64_t>(facetTotal);
     for (;;) {
+        // The usual facet in one call where the source offers it: the same reads, checks and
+        // stores as the steps below, which take whatever it leaves.
+        if constexpr (requires(float* corners) { in.readUsualFacet(corners); }) {
+            float corners[9];
+            if (vertexCount >= 0 && vertexCount <= vertexLimit - 3 && triangleCount < facetTotal &&
+                in.readUsualFacet(corners)) {
+                for (int corner = 0; corner < 3; ++corner) {
+                    const auto at = static_cast<std::size_t>(vertexCount);
+                    vertices[3 * at] = corners[3 * corner];
+                    vertices[3 * at + 1] = corners[3 * corner + 1];
+                    vertices[3 * at + 2] = corners[3 * corner + 2];
+                    triangles[at] = vertexCount;
+                    ++vertexCount;
+                }
+                // That "facet" read changed neither indicator, so the checks after it hold.
+                ++triangleCount;
+                continue;
+            }
+        }
         in.read();
         if (!in.wordIs(K::outer)) {
             log("STL file error: expected \"outer\".\n");

@@ -4,7 +4,6 @@
 // importer itself.
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -15,62 +14,33 @@
 
 #include "asciiScanner.h"
 #include "asciiSolidReader.h"
+#include "ascii_reader_run.h"
 #include "ascii_reference_lines.h"
-#include "cLocaleScope.h"
 #include "import_fixtures.h"
 #include "line_corpus.h"
 #include "packaged_stl_files.h"
 
 namespace {
 
+using stltest::ReaderRun;
+using stltest::sameRun;
 using znTranslatorStl::AsciiScanner;
-
-// Everything one run of the reader leaves behind.
-struct ReaderRun {
-    int result = 0;
-    std::vector<std::string> lines;
-    int vertexCount = 0, triangleCount = 0;
-    bool hasMesh = false;
-    std::vector<float> vertices;
-    std::vector<int> triangles;
-};
-
-ReaderRun finish(int result, const stltest::LogCapture& log,
-                 const zn::Reference<znGeom::CompactMesh>& mesh, int vertexCount,
-                 int triangleCount) {
-    ReaderRun run{result, log.lines, vertexCount, triangleCount, static_cast<bool>(mesh), {}, {}};
-    if (mesh) {
-        const float* v = mesh->getVerticesRaw();
-        run.vertices.assign(v, v + 3 * static_cast<std::size_t>(mesh->getNumVertices()));
-        const int* t = mesh->getTrianglesRaw();
-        run.triangles.assign(t, t + 3 * static_cast<std::size_t>(mesh->getNumTriangles()));
-    }
-    return run;
-}
 
 template <class Lines>
 ReaderRun readWith(const std::string& path, std::optional<std::size_t> chunk) {
-    stltest::LogCapture log;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
         std::abort();
-    zn::Reference<znGeom::CompactMesh> mesh;
-    int vertexCount = 0, triangleCount = 0;
-    int result;
-    {
-        znTranslatorStl::CLocaleScope cLocale;
-        if constexpr (std::is_same_v<Lines, AsciiScanner>) {
-            AsciiScanner lines(file, *chunk);
-            result = znTranslatorStl::readAsciiSolid(
-                lines, {znOS::AppOutput::getInstance()->message, mesh, vertexCount, triangleCount});
-        } else {
-            Lines lines(file);
-            result = znTranslatorStl::readAsciiSolid(
-                lines, {znOS::AppOutput::getInstance()->message, mesh, vertexCount, triangleCount});
-        }
+    ReaderRun run;
+    if constexpr (std::is_same_v<Lines, AsciiScanner>) {
+        AsciiScanner lines(file, *chunk);
+        run = stltest::runReader(lines);
+    } else {
+        Lines lines(file);
+        run = stltest::runReader(lines);
     }
     std::fclose(file);
-    return finish(result, log, mesh, vertexCount, triangleCount);
+    return run;
 }
 
 // The importer's own reader, as the library was built.
@@ -83,26 +53,8 @@ ReaderRun readWithImporter(const std::string& path) {
     const int result = importer.importAsciiSTL();
     std::fclose(importer.file);
     importer.file = nullptr;
-    return finish(result, log, importer.mesh, importer.vertexCount, importer.triangleCount);
-}
-
-::testing::AssertionResult sameRun(const ReaderRun& want, const ReaderRun& got) {
-    if (want.result != got.result)
-        return ::testing::AssertionFailure() << "result " << got.result << " not " << want.result;
-    if (want.lines != got.lines)
-        return ::testing::AssertionFailure()
-               << "log lines differ: " << ::testing::PrintToString(got.lines) << " instead of "
-               << ::testing::PrintToString(want.lines);
-    if (want.vertexCount != got.vertexCount || want.triangleCount != got.triangleCount)
-        return ::testing::AssertionFailure()
-               << "counts " << got.vertexCount << "/" << got.triangleCount << " not "
-               << want.vertexCount << "/" << want.triangleCount;
-    if (want.hasMesh != got.hasMesh || want.triangles != got.triangles ||
-        want.vertices.size() != got.vertices.size() ||
-        (!want.vertices.empty() && std::memcmp(want.vertices.data(), got.vertices.data(),
-                                               want.vertices.size() * sizeof(float)) != 0))
-        return ::testing::AssertionFailure() << "meshes differ";
-    return ::testing::AssertionSuccess();
+    return stltest::finishedRun(result, log, importer.mesh, importer.vertexCount,
+                                importer.triangleCount);
 }
 
 ::testing::AssertionResult sameAsReference(const std::string& path, std::size_t chunk,

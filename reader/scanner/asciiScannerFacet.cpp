@@ -1,0 +1,77 @@
+// The second pass of the ASCII reader over the scanner's buffer, for the facets exporters write.
+// After a "facet" line the words of the next seven pieces are known in advance, so each piece is
+// checked against its one keyword instead of being classified, and the scanner's state is
+// written once for the seven. Anything else goes back to read(), one piece at a time.
+
+#include <bit>
+#include <cstdint>
+
+#include "asciiScanner.h"
+
+namespace znTranslatorStl {
+
+namespace {
+
+// Whether the word at `word` is the keyword `packed` of `letters` (1 to 8) small letters: those
+// letters in either case, then a byte that ends a word. Such a word is the one takeWord() finds
+// and classifyEightBytes() names by that keyword. Reads 9 bytes at `word`.
+bool isKeywordAt(const char* word, std::uint64_t packed, unsigned letters) noexcept {
+    const std::uint64_t bytes = detail::loadEightBytes(word);
+    const std::uint64_t kept =
+        letters == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << 8 * letters) - 1;
+    const auto after = static_cast<unsigned char>(letters == 8 ? word[8] : bytes >> 8 * letters);
+    return ((bytes | detail::smallLetters) & kept) == packed && detail::wordStops[after];
+}
+
+} // namespace
+
+// facet_pass_bench, 100k facets, the facet loop against one read() a piece: %.9g 26.4 -> 24.8 ms,
+// %e 21.7 -> 18.9, %f 25.8 -> 22.7; readFacets 81.3 -> 52.7 M instructions (%.9g, callgrind)
+bool AsciiScanner::readUsualFacet(float corners[9]) {
+    // Seven pieces of at most 79 bytes: each starts while more than 79 bytes are left, as
+    // read() takes a piece whole with readInside(); the loads below stay within the buffer and
+    // its slack, and a piece taken ends within the data.
+    if (filled - next <= 7 * pieceLimit || endSeen || errorSeen)
+        return false;
+    const char* piece = buffer.get() + next;
+    std::size_t length = 0;
+    // The line feeds of 64 bytes at `block` not yet taken: the line ends of a block come from
+    // one load, without a chain of loads from one line's end to the next (against a load at
+    // each piece: 3.3 M instructions more at 100k facets, the loop 3 to 5% faster).
+    const char* block = piece;
+    std::uint64_t feeds = lineFeedMask64(block);
+    // Steps to the next piece and tells whether its word is the keyword. A piece that reaches
+    // past the next block, whose first 16 bytes are white space, or which holds no word, is left
+    // to read().
+    const auto nextIs = [&](std::uint64_t packed, unsigned letters) {
+        piece += length;
+        if (!feeds) {
+            block += 64;
+            feeds = lineFeedMask64(block);
+            if (!feeds)
+                return false;
+        }
+        const char* const end = block + std::countr_zero(feeds) + 1;
+        feeds &= feeds - 1;
+        length = static_cast<std::size_t>(end - piece);
+        const auto lead = static_cast<std::size_t>(std::countr_zero(~cSpaceMask16(piece)));
+        return length <= pieceLimit && lead < 16 && lead < length &&
+               isKeywordAt(piece + lead, packed, letters);
+    };
+    if (!nextIs(detail::packedWord("outer"), 5))
+        return false;
+    for (int corner = 0; corner < 3; ++corner)
+        if (!nextIs(detail::packedWord("vertex"), 6) ||
+            parseVertexPiece(piece, length, corners + 3 * corner) != 3)
+            return false;
+    if (!nextIs(detail::packedWord("endloop"), 7) || !nextIs(detail::packedWord("endfacet"), 8) ||
+        !nextIs(detail::packedWord("facet"), 5))
+        return false;
+    next = static_cast<std::size_t>(piece + length - buffer.get());
+    lineStart = piece;
+    lineSize = length;
+    word = AsciiKeyword::facet;
+    return true;
+}
+
+} // namespace znTranslatorStl
