@@ -78,8 +78,9 @@ TEST_P(MeasureSumTest, AreaAndVolumeAreThePlainSumsInOrder) {
     EXPECT_EQ(stats.degenerateTriangles, static_cast<long long>(c.dropped.size()));
     EXPECT_EQ(stats.area, expected.area);
     // A mesh in several shells has its volume summed shell by shell instead.
-    if (stats.shells.size() == 1)
+    if (stats.shells.size() == 1) {
         EXPECT_EQ(stats.signedVolume, expected.signedVolume);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, MeasureSumTest, ::testing::ValuesIn(kSumCases),
