@@ -56,8 +56,11 @@ int parseVertexPiece(const char* piece, std::size_t length, float xyz[3]) {
     const char* at = skipSpace(piece, end);
     if (at == end || *at == '\0')
         return -1;
-    at = skipWord(at, end);
+    return parseVertexNumbers(piece, length, skipWord(at, end), xyz);
+}
 
+int parseVertexNumbers(const char* piece, std::size_t length, const char* at, float xyz[3]) {
+    const char* const end = piece + length;
     // Lines hold one form: after a number in the %e form the short decimal is not tried first.
     bool shortFirst = true;
     for (int k = 0; k < 3; ++k) {

@@ -15,6 +15,10 @@ namespace znTranslatorStl {
 // does. The 16 bytes after the piece must be readable (their content does not matter).
 int parseVertexPiece(const char* piece, std::size_t length, float xyz[3]);
 
+// The same, for a piece whose first word is known to end at `at` (at its first white space or
+// zero byte after the word): for a caller that has found the word already.
+int parseVertexNumbers(const char* piece, std::size_t length, const char* at, float xyz[3]);
+
 // Readable bytes that parseVertexPiece needs after a piece.
 constexpr std::size_t vertexPieceSlack = 16;
 
