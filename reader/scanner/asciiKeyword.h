@@ -3,10 +3,11 @@
 // The keywords of an ASCII STL solid, and how the first word of a line is matched against them.
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+
+#include "asciiDigits.h"
+#include "asciiText.h"
 
 namespace znTranslatorStl {
 
@@ -32,15 +33,6 @@ struct KeywordReads {
 
 namespace detail {
 
-// The eight bytes at `p`, first byte lowest.
-inline std::uint64_t loadEightBytes(const char* p) noexcept {
-    std::uint64_t bytes;
-    std::memcpy(&bytes, p, sizeof bytes);
-    if constexpr (std::endian::native == std::endian::big)
-        bytes = __builtin_bswap64(bytes);
-    return bytes;
-}
-
 // Setting bit 5 of each byte makes ASCII capitals small letters and nothing else a small letter
 // (see classifyEightBytes): the keywords' letters compared without regard to case.
 constexpr std::uint64_t smallLetters = 0x2020202020202020ull;
@@ -48,8 +40,8 @@ constexpr std::uint64_t smallLetters = 0x2020202020202020ull;
 // 1 for the bytes that end a word: a zero byte and "C" white space.
 constexpr auto wordStops = [] {
     std::array<unsigned char, 256> stops{};
-    for (const char c : {'\0', '\t', '\n', '\v', '\f', '\r', ' '})
-        stops[static_cast<unsigned char>(c)] = 1;
+    for (int c = 0; c < 256; ++c)
+        stops[c] = c == 0 || isCSpace(static_cast<char>(c));
     return stops;
 }();
 
@@ -94,13 +86,24 @@ static_assert([] {
 // else onto a small letter, so comparing with an all-small keyword ignores case for ASCII
 // letters only. No branch on the word: the keywords of a file's lines change line by line.
 inline AsciiKeyword classifyEightBytes(const char* word, std::size_t length) noexcept {
-    std::uint64_t bytes = detail::loadEightBytes(word);
+    std::uint64_t bytes = loadEight(word);
     const unsigned kept = length < 8 ? static_cast<unsigned>(length) : 8u;
     const unsigned unused = 8 * (8 - kept);
     bytes = (bytes << unused >> unused) | (detail::smallLetters >> unused);
     const detail::KeywordSlot& slot = detail::keywordSlots[detail::keywordSlot(bytes)];
     // A word longer than 8 bytes is no keyword, whatever its first 8 are.
     return slot.packed == bytes && length <= 8 ? slot.keyword : AsciiKeyword::other;
+}
+
+// Whether the word at `word` is the keyword `packed` of `letters` (1 to 8) small letters: those
+// letters in either case, then a byte that ends a word. Such a word is the one a first-word
+// scan finds and classifyEightBytes() names by that keyword. Reads 9 bytes at `word`.
+inline bool isKeywordAt(const char* word, std::uint64_t packed, unsigned letters) noexcept {
+    const std::uint64_t bytes = loadEight(word);
+    const std::uint64_t kept =
+        letters == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << 8 * letters) - 1;
+    const auto after = static_cast<unsigned char>(letters == 8 ? word[8] : bytes >> 8 * letters);
+    return ((bytes | detail::smallLetters) & kept) == packed && detail::wordStops[after];
 }
 
 } // namespace znTranslatorStl

@@ -3,7 +3,6 @@
 // of 64 bytes at once and tells those cases apart without branches on the words.
 
 #include <bit>
-#include <cstring>
 
 #include "asciiScanner.h"
 
@@ -30,9 +29,6 @@ KeywordReads AsciiScanner::countToTheEnd() {
 
 namespace {
 
-using detail::loadEightBytes;
-using detail::smallLetters;
-using detail::wordStops;
 constexpr std::uint64_t vertexBytes = detail::packedWord("vertex");
 constexpr std::uint64_t facetBytes = detail::packedWord("facet");
 
@@ -69,13 +65,9 @@ void AsciiScanner::countWholePieces(KeywordReads& reads) {
                 break;
             // The piece ends with its line feed, so a word that starts in it ends in it, at white
             // space or a zero byte: "vertex" is six letters and a stop, "facet" five and a stop.
-            const std::uint64_t bytes = loadEightBytes(piece + lead);
-            const bool hasWord = lead < end - at && (bytes & 0xFF) != 0;
-            const std::uint64_t folded = bytes | smallLetters;
-            const std::uint64_t isVertex = unsigned{(folded & 0xFFFFFFFFFFFFull) == vertexBytes} &
-                                           wordStops[bytes >> 48 & 0xFF];
-            const std::uint64_t isFacet =
-                unsigned{(folded & 0xFFFFFFFFFFull) == facetBytes} & wordStops[bytes >> 40 & 0xFF];
+            const bool hasWord = lead < end - at && piece[lead] != '\0';
+            const std::uint64_t isVertex = isKeywordAt(piece + lead, vertexBytes, 6);
+            const std::uint64_t isFacet = isKeywordAt(piece + lead, facetBytes, 5);
             current = hasWord ? isVertex | isFacet << 32 : current;
             wordPiece = hasWord ? at : wordPiece;
             wordPieceEnd = hasWord ? end : wordPieceEnd;

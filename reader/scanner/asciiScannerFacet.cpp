@@ -10,21 +10,6 @@
 
 namespace znTranslatorStl {
 
-namespace {
-
-// Whether the word at `word` is the keyword `packed` of `letters` (1 to 8) small letters: those
-// letters in either case, then a byte that ends a word. Such a word is the one takeWord() finds
-// and classifyEightBytes() names by that keyword. Reads 9 bytes at `word`.
-bool isKeywordAt(const char* word, std::uint64_t packed, unsigned letters) noexcept {
-    const std::uint64_t bytes = detail::loadEightBytes(word);
-    const std::uint64_t kept =
-        letters == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << 8 * letters) - 1;
-    const auto after = static_cast<unsigned char>(letters == 8 ? word[8] : bytes >> 8 * letters);
-    return ((bytes | detail::smallLetters) & kept) == packed && detail::wordStops[after];
-}
-
-} // namespace
-
 // facet_pass_bench, 100k facets, the facet loop against one read() a piece: %.9g 26.4 -> 24.8 ms,
 // %e 21.7 -> 18.9, %f 25.8 -> 22.7; readFacets 81.3 -> 52.7 M instructions (%.9g, callgrind)
 bool AsciiScanner::readUsualFacet(float corners[9]) {

@@ -7,11 +7,11 @@ namespace znTranslatorStl {
 
 // isspace in the "C" locale: space, \t, \n, \v, \f, \r. Both tests are made, without a branch
 // between them: which one holds changes from byte to byte.
-inline bool isCSpace(char c) noexcept {
+constexpr bool isCSpace(char c) noexcept {
     return (unsigned{c == ' '} | unsigned{static_cast<unsigned char>(c - '\t') < 5}) != 0;
 }
 
-inline bool isCDigit(char c) noexcept {
+constexpr bool isCDigit(char c) noexcept {
     return static_cast<unsigned char>(c - '0') < 10;
 }
 
