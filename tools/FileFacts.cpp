@@ -57,18 +57,20 @@ bool firstThreeEqual(__m128 a, __m128 b) noexcept {
 }
 
 // The records may be read up to kLoadPastRecord bytes beyond the last one's end.
+template <bool kEqualCorners>
 void addRecordFacts(const unsigned char* record, long long records,
                     BinaryFacetFacts& facts) noexcept {
     const __m128 zero = _mm_setzero_ps();
     long long zeroNormals = 0;
     long long equalCorners = 0;
     for (long long r = 0; r < records; ++r, record += kRecordBytes) {
-        const __m128 normal = fourFloatsAt(record);
-        const __m128 a = fourFloatsAt(record + 12);
-        const __m128 b = fourFloatsAt(record + 24);
-        const __m128 c = fourFloatsAt(record + 36);
-        zeroNormals += firstThreeEqual(normal, zero);
-        equalCorners += firstThreeEqual(a, b) || firstThreeEqual(b, c) || firstThreeEqual(c, a);
+        zeroNormals += firstThreeEqual(fourFloatsAt(record), zero);
+        if constexpr (kEqualCorners) {
+            const __m128 a = fourFloatsAt(record + 12);
+            const __m128 b = fourFloatsAt(record + 24);
+            const __m128 c = fourFloatsAt(record + 36);
+            equalCorners += firstThreeEqual(a, b) || firstThreeEqual(b, c) || firstThreeEqual(c, a);
+        }
     }
     facts.zeroNormals += zeroNormals;
     facts.equalCorners += equalCorners;
@@ -82,6 +84,7 @@ float floatAt(const unsigned char* bytes) noexcept {
     return value;
 }
 
+template <bool kEqualCorners>
 void addRecordFacts(const unsigned char* record, long long records,
                     BinaryFacetFacts& facts) noexcept {
     for (long long r = 0; r < records; ++r, record += kRecordBytes) {
@@ -90,7 +93,7 @@ void addRecordFacts(const unsigned char* record, long long records,
             values[k] = floatAt(record + 4 * k);
         if (values[0] == 0 && values[1] == 0 && values[2] == 0)
             ++facts.zeroNormals;
-        if (twoCornersEqual(values + 3))
+        if (kEqualCorners && twoCornersEqual(values + 3))
             ++facts.equalCorners;
     }
 }
@@ -98,7 +101,7 @@ void addRecordFacts(const unsigned char* record, long long records,
 
 } // namespace
 
-BinaryFacetFacts scanBinaryFacets(const std::string& path, long long facets) {
+BinaryFacetFacts scanBinaryFacets(const std::string& path, long long facets, bool equalCorners) {
     BinaryFacetFacts facts;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -115,10 +118,11 @@ BinaryFacetFacts scanBinaryFacets(const std::string& path, long long facets) {
         return facts;
     const auto* records = static_cast<const unsigned char*>(mapped) + kLeadBytes;
     // The last record may end the file, so its loads run over a copy with room after it.
-    addRecordFacts(records, facets - 1, facts);
+    const auto add = equalCorners ? addRecordFacts<true> : addRecordFacts<false>;
+    add(records, facets - 1, facts);
     unsigned char last[kRecordBytes + kLoadPastRecord] = {};
     std::memcpy(last, records + (facets - 1) * kRecordBytes, kRecordBytes);
-    addRecordFacts(last, 1, facts);
+    add(last, 1, facts);
     ::munmap(mapped, static_cast<std::size_t>(size));
     return facts;
 }

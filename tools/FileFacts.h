@@ -10,8 +10,11 @@ struct BinaryFacetFacts {
     long long equalCorners = 0; // facets with two corners written equal
 };
 
-// One pass over the facet records of a binary STL file of `facets` facets.
-BinaryFacetFacts scanBinaryFacets(const std::string& path, long long facets);
+// One pass over the facet records of a binary STL file of `facets` facets. The facets with
+// equal corners are counted only when asked, and left at zero otherwise: most imports drop no
+// triangle, and then only the normals are compared.
+BinaryFacetFacts scanBinaryFacets(const std::string& path, long long facets,
+                                  bool equalCorners = true);
 
 // The facets of an ASCII STL file with two corners written equal (as numbers, not as text).
 long long countAsciiEqualCorners(const std::string& path);

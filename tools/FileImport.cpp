@@ -42,7 +42,9 @@ void readFileFacts(const std::string& path, FileReport& report) {
             ? binaryTitle(std::string_view(lead).substr(0, znTranslatorStl::stlFormat::titleSize))
             : asciiTitle(lead);
     if (report.binary) {
-        const BinaryFacetFacts facts = scanBinaryFacets(path, report.trianglesRead);
+        // Equal corners matter only to tell the file's collapsed facets from the tolerance's.
+        const BinaryFacetFacts facts =
+            scanBinaryFacets(path, report.trianglesRead, report.cleanup.degenerateRemoved > 0);
         report.zeroNormalFacets = facts.zeroNormals;
         report.facetsWrittenDegenerate = facts.equalCorners;
     } else if (report.cleanup.degenerateRemoved > 0) {

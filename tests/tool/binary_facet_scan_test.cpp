@@ -56,6 +56,11 @@ TEST_P(BinaryFacetScanTest, CountsTheFacetWhereverItLies) {
         const auto facts = stlio::scanBinaryFacets(path, static_cast<long long>(facets.size()));
         EXPECT_EQ(facts.zeroNormals, c.zeroNormals) << facets.size() << " facets";
         EXPECT_EQ(facts.equalCorners, c.equalCorners) << facets.size() << " facets";
+        // Without the corners, the normals count the same.
+        const auto normalsOnly =
+            stlio::scanBinaryFacets(path, static_cast<long long>(facets.size()), false);
+        EXPECT_EQ(normalsOnly.zeroNormals, c.zeroNormals) << facets.size() << " facets";
+        EXPECT_EQ(normalsOnly.equalCorners, 0) << facets.size() << " facets";
     }
 }
 
