@@ -13,63 +13,17 @@
 
 #include <znGeom/CompactMesh.h>
 
+#include "EdgeCensusSorted.h"
+#include "EdgeCensusStream.h"
+#include "EdgeSets.h"
 #include "WorkArena.h"
 
 namespace stlio {
 
 namespace {
 
-constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
-
-// Triangles that share an edge, as disjoint sets in one array of parents. The lower root
-// always wins, so every parent is below its child and one pass in index order numbers them.
-struct TriangleSets {
-    std::uint32_t* parent;
-    std::size_t unions = 0; // joins that made two sets one
-
-    std::uint32_t find(std::uint32_t t) const noexcept {
-        while (parent[t] != t) {
-            parent[t] = parent[parent[t]];
-            t = parent[t];
-        }
-        return t;
-    }
-    // Both triangles end up pointing at the root, so that the next join of either finds it
-    // at once.
-    void join(std::uint32_t a, std::uint32_t b) noexcept {
-        if (parent[a] == parent[b])
-            return; // one parent, one set: most joins in a sound mesh
-        const std::uint32_t ra = find(parent[a]);
-        const std::uint32_t rb = find(parent[b]);
-        const std::uint32_t r = std::min(ra, rb);
-        unions += ra != rb;
-        parent[ra] = r;
-        parent[rb] = r;
-        parent[a] = r;
-        parent[b] = r;
-    }
-};
-
-// An edge that is not shared once each way by two triangles: few in a sound mesh, so they are
-// kept for the per-shell census instead of every edge.
-struct OddEdge {
-    std::uint32_t triangle;
-    std::uint32_t uses;
-    std::uint32_t forward;
-};
-
-void countEdge(EdgeCensus& census, std::uint32_t uses, std::uint32_t forward) noexcept {
-    ++census.edges;
-    if (uses == 1) {
-        ++census.openEdges;
-    } else if (uses == 2) {
-        ++census.manifoldEdges;
-        if (forward != 1)
-            ++census.inconsistentEdges;
-    } else {
-        ++census.overusedEdges;
-    }
-}
+using detail::kNone;
+using detail::OddEdge;
 
 // A shell's census from its odd edges and its triangle count: its uses are three per triangle,
 // and every edge not counted odd is used twice.
@@ -77,18 +31,6 @@ void completeShellCensus(EdgeCensus& census, long long triangles, long long oddU
     const long long soundEdges = (3 * triangles - oddUses) / 2;
     census.manifoldEdges += soundEdges;
     census.edges += soundEdges;
-}
-
-// One use of an edge, filed under its lower vertex: the upper vertex, times two, plus 1 when
-// the triangle runs the edge lower to upper; and the triangle.
-struct EdgeUse {
-    std::uint32_t upperAndForward;
-    std::uint32_t triangle;
-};
-
-EdgeUse edgeUse(int from, int to, std::uint32_t triangle) noexcept {
-    return from < to ? EdgeUse{static_cast<std::uint32_t>(to) << 1 | 1, triangle}
-                     : EdgeUse{static_cast<std::uint32_t>(from) << 1, triangle};
 }
 
 bool isDegenerate(const int* tri, std::size_t numVertices) noexcept {
@@ -175,157 +117,12 @@ inline void measurePair(const float* xyz, const int* a, const int* b, MeasureSum
 }
 #endif
 
-// One edge of the lower vertex being grouped.
-struct EdgeGroup {
-    std::uint32_t upper;
-    std::uint32_t triangle; // its first use
-    std::uint32_t uses;
-    std::uint32_t forward; // uses that run it lower to upper
-};
-
-// The edge census and the shells from the edge uses filed by lower vertex. Each vertex's uses
-// (six on average) are grouped by their upper vertex: a short bucket by a scan of the edges
-// found so far, a long one (a fan's hub) through tables indexed by vertex, so that the work
-// stays linear. Every group's triangles are joined into one shell.
-template <typename Offset>
-class EdgeGrouper {
-public:
-    // A bucket this long or shorter is scanned.
-    static constexpr Offset kShortBucket = 16;
-
-    EdgeGrouper(std::uint32_t* parent, EdgeCensus& census, std::vector<OddEdge>& odd,
-                std::size_t& unions)
-        : sets_{parent}, census_(census), odd_(odd), unions_(unions) {}
-
-    ~EdgeGrouper() {
-        unions_ = sets_.unions;
-        census_.edges += soundEdges_;
-        census_.manifoldEdges += soundEdges_;
-    }
-
-    void group(const EdgeUse* uses, Offset count) {
-        if (count <= kShortBucket)
-            groupShort(uses, count);
-        else
-            groupLong(uses, count);
-    }
-
-private:
-    void groupShort(const EdgeUse* uses, Offset count) {
-        EdgeGroup groups[kShortBucket + 1];
-        std::uint32_t found = 0;
-        std::uint32_t odd = 0;
-        for (Offset u = 0; u < count; ++u) {
-            const std::uint32_t upper = uses[u].upperAndForward >> 1;
-            const std::uint32_t forward = uses[u].upperAndForward & 1;
-            const std::uint32_t t = uses[u].triangle;
-            groups[found].upper = upper; // the scan's sentinel: no bound to test
-            std::uint32_t g = 0;
-            while (groups[g].upper != upper)
-                ++g;
-            if (g == found) {
-                groups[found++] = {upper, t, 1, forward};
-                continue;
-            }
-            // Sound so far: this is the edge's second use, and it runs the other way.
-            odd |= (groups[g].uses - 1) | (groups[g].forward ^ forward ^ 1);
-            ++groups[g].uses;
-            groups[g].forward += forward;
-            sets_.join(groups[g].triangle, t);
-        }
-        // No edge had a third use, so with twice as many uses as edges each has two. This
-        // check, the join that points both triangles at the root and the single shell left
-        // unnumbered took the 1M-triangle analysis from 338 M to 322 M instructions and about
-        // 7% less time (stlio_tool_bench, median of 12 alternating rounds).
-        if (odd == 0 && count == 2 * found)
-            soundEdges_ += found;
-        else
-            finish(groups, found);
-    }
-
-    // An open-addressing table of the bucket's edges by upper vertex, at most half full.
-    void groupLong(const EdgeUse* uses, Offset count) {
-        std::size_t size = 2 * kShortBucket;
-        while (size < 2 * static_cast<std::size_t>(count))
-            size *= 2;
-        slots_.assign(size, kNone);
-        long_.clear();
-        const std::size_t mask = size - 1;
-        for (Offset u = 0; u < count; ++u) {
-            const std::uint32_t upper = uses[u].upperAndForward >> 1;
-            const std::uint32_t forward = uses[u].upperAndForward & 1;
-            const std::uint32_t t = uses[u].triangle;
-            std::size_t at = (upper * 0x9E3779B1u) & mask; // Fibonacci hashing spreads runs
-            while (slots_[at] != kNone && long_[slots_[at]].upper != upper)
-                at = (at + 1) & mask;
-            if (slots_[at] == kNone) {
-                slots_[at] = static_cast<std::uint32_t>(long_.size());
-                long_.push_back({upper, t, 1, forward});
-                continue;
-            }
-            EdgeGroup& group = long_[slots_[at]];
-            ++group.uses;
-            group.forward += forward;
-            sets_.join(group.triangle, t);
-        }
-        finish(long_.data(), long_.size());
-    }
-
-    void finish(const EdgeGroup* groups, std::size_t count) {
-        for (std::size_t g = 0; g < count; ++g) {
-            if (groups[g].uses == 2 && groups[g].forward == 1) {
-                ++soundEdges_;
-                continue;
-            }
-            countEdge(census_, groups[g].uses, groups[g].forward);
-            odd_.push_back({groups[g].triangle, groups[g].uses, groups[g].forward});
-        }
-    }
-
-    TriangleSets sets_;
-    EdgeCensus& census_;
-    std::vector<OddEdge>& odd_;
-    std::size_t& unions_;
-    long long soundEdges_ = 0;
-    std::vector<std::uint32_t> slots_; // into long_
-    std::vector<EdgeGroup> long_;
-};
-
-// The kept triangles' edge uses filed by lower vertex, a counting sort: on entry start[v + 2]
-// holds vertex v's count, and after the prefix sums start[v + 1] is where its uses begin;
-// filing moves that on to where they end, so that vertex v's uses are start[v] to start[v + 1].
-// Then each vertex's uses are grouped into edges.
-template <typename Offset>
-void censusAndShells(const int* corners, std::size_t numTriangles, std::size_t numVertices,
-                     Offset* start, std::uint32_t* parent, EdgeCensus& census,
-                     std::vector<OddEdge>& odd, std::size_t& unions) {
-    for (std::size_t v = 2; v < numVertices + 2; ++v)
-        start[v] += start[v - 1];
-    WorkArena arena(WorkArena::room<EdgeUse>(start[numVertices + 1]));
-    EdgeUse* uses = arena.take<EdgeUse>(start[numVertices + 1]);
-    Offset* next = start + 1;
-    for (std::size_t t = 0; t < numTriangles; ++t) {
-        if (parent[t] == kNone)
-            continue;
-        const int* tri = corners + 3 * t;
-        const auto triangle = static_cast<std::uint32_t>(t);
-        uses[next[std::min(tri[0], tri[1])]++] = edgeUse(tri[0], tri[1], triangle);
-        uses[next[std::min(tri[1], tri[2])]++] = edgeUse(tri[1], tri[2], triangle);
-        uses[next[std::min(tri[2], tri[0])]++] = edgeUse(tri[2], tri[0], triangle);
-    }
-    EdgeGrouper<Offset> grouper(parent, census, odd, unions);
-    for (std::size_t lo = 0; lo < numVertices; ++lo)
-        if (start[lo + 1] > start[lo])
-            grouper.group(uses + start[lo], start[lo + 1] - start[lo]);
-}
-
 // Everything but the edges and the per-shell figures, in one pass over the triangles and one
-// over the vertices; each kept triangle's edge uses counted by lower vertex into start[v + 2],
-// and its vertices marked in `used`. Both arrays come in zeroed.
-template <typename Offset>
+// over the vertices. A kept triangle is its own parent, a dropped one has none; each vertex gets
+// one more than the index of the last kept triangle that uses it in lastUse (zeroed on entry).
 void measureTriangles(const float* xyz, const int* corners, std::size_t numTriangles,
-                      std::size_t numVertices, Offset* start, std::uint32_t* parent,
-                      unsigned char* used, MeshStats& stats, double& volume6) {
+                      std::size_t numVertices, std::uint32_t* parent, std::uint32_t* lastUse,
+                      MeshStats& stats, double& volume6) {
     MeasureSums sums;
     const int* waiting = nullptr; // a kept triangle not measured yet, for a pair
     for (std::size_t t = 0; t < numTriangles; ++t) {
@@ -336,10 +133,7 @@ void measureTriangles(const float* xyz, const int* corners, std::size_t numTrian
             continue;
         }
         parent[t] = static_cast<std::uint32_t>(t);
-        used[tri[0]] = used[tri[1]] = used[tri[2]] = 1;
-        ++start[std::min(tri[0], tri[1]) + 2];
-        ++start[std::min(tri[1], tri[2]) + 2];
-        ++start[std::min(tri[2], tri[0]) + 2];
+        lastUse[tri[0]] = lastUse[tri[1]] = lastUse[tri[2]] = static_cast<std::uint32_t>(t + 1);
         if (waiting) {
             measurePair(xyz, waiting, tri, sums);
             waiting = nullptr;
@@ -360,7 +154,7 @@ void measureTriangles(const float* xyz, const int* corners, std::size_t numTrian
         const float* p = xyz + 3 * v;
         if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
             ++stats.nonFiniteVertices;
-        if (!used[v])
+        if (lastUse[v] == 0)
             continue;
         for (int k = 0; k < 3; ++k) {
             lower[k] = std::min(lower[k], static_cast<double>(p[k]));
@@ -395,8 +189,9 @@ void numberShells(std::uint32_t* parent, std::size_t numTriangles, MeshStats& st
         stats.shells[s].triangles = triangles[s];
 }
 
-template <typename Offset>
-MeshStats measureWith(const znGeom::CompactMesh& mesh) {
+} // namespace
+
+MeshStats measureMesh(const znGeom::CompactMesh& mesh) {
     MeshStats stats;
     stats.vertices = mesh.getNumVertices();
     stats.triangles = mesh.getNumTriangles();
@@ -406,19 +201,29 @@ MeshStats measureWith(const znGeom::CompactMesh& mesh) {
     const auto numTriangles = static_cast<std::size_t>(stats.triangles);
 
     WorkArena arena(WorkArena::room<std::uint32_t>(numTriangles) +
-                    WorkArena::room<Offset>(numVertices + 2) +
-                    WorkArena::room<unsigned char>(numVertices));
+                    2 * WorkArena::room<std::uint32_t>(numVertices));
     std::uint32_t* parent = arena.take<std::uint32_t>(numTriangles);
-    Offset* start = arena.take<Offset>(numVertices + 2);
-    unsigned char* used = arena.take<unsigned char>(numVertices); // by a triangle that is kept
+    std::uint32_t* lastUse = arena.take<std::uint32_t>(numVertices);
     double volume6 = 0.0;
-    measureTriangles(xyz, corners, numTriangles, numVertices, start, parent, used, stats, volume6);
+    measureTriangles(xyz, corners, numTriangles, numVertices, parent, lastUse, stats, volume6);
     if (stats.degenerateTriangles == stats.triangles)
         return stats;
 
     std::vector<OddEdge> odd;
     std::size_t unions = 0;
-    censusAndShells(corners, numTriangles, numVertices, start, parent, stats.census, odd, unions);
+    if (!detail::streamEdgeCensus(corners, numTriangles, lastUse,
+                                  arena.take<std::uint32_t>(numVertices), parent, stats.census, odd,
+                                  unions)) {
+        // Too many open edges: start again with a counting sort of all the edge uses, whose
+        // time does not depend on the order of the triangles.
+        stats.census = {};
+        odd.clear();
+        for (std::size_t t = 0; t < numTriangles; ++t)
+            if (parent[t] != kNone)
+                parent[t] = static_cast<std::uint32_t>(t);
+        detail::sortEdgeCensus(corners, numTriangles, numVertices, parent, stats.census, odd,
+                               unions);
+    }
     // Every join that made two sets one leaves one shell fewer. With one shell, every kept
     // triangle is in it and the parents need no numbering.
     const long long kept = stats.triangles - stats.degenerateTriangles;
@@ -450,21 +255,12 @@ MeshStats measureWith(const znGeom::CompactMesh& mesh) {
     std::vector<long long> oddUses(stats.shells.size(), 0);
     for (const OddEdge& edge : odd) {
         const std::uint32_t shell = oneShell ? 0 : parent[edge.triangle];
-        countEdge(stats.shells[shell].census, edge.uses, edge.forward);
+        detail::countEdge(stats.shells[shell].census, edge.uses, edge.forward);
         oddUses[shell] += edge.uses;
     }
     for (std::size_t s = 0; s < stats.shells.size(); ++s)
         completeShellCensus(stats.shells[s].census, stats.shells[s].triangles, oddUses[s]);
     return stats;
-}
-
-} // namespace
-
-MeshStats measureMesh(const znGeom::CompactMesh& mesh) {
-    // Offsets into three uses per triangle: 32 bits hold them below 1.4 billion triangles.
-    const auto uses = 3 * static_cast<unsigned long long>(std::max(mesh.getNumTriangles(), 0));
-    return uses <= std::numeric_limits<std::uint32_t>::max() ? measureWith<std::uint32_t>(mesh)
-                                                             : measureWith<std::uint64_t>(mesh);
 }
 
 } // namespace stlio

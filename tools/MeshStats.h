@@ -59,9 +59,12 @@ struct MeshStats {
 };
 
 // Measures `mesh` in time linear in its size: one pass over the triangles for the measures and
-// the count of edge uses by lower vertex, a counting sort of the uses, then each vertex's uses
-// grouped into edges while union-find joins the triangles of each edge into shells. Extra memory
-// is about 28 bytes per triangle and 5 per vertex, in huge pages where the system grants them.
+// each vertex's last use, then one for the edges, which keeps only the edges still open and
+// joins the triangles of each edge into shells by union-find. Where too many edges are open at
+// once (triangles far from their neighbours in the list), the edges are counted again by a
+// counting sort of all their uses, whose time does not depend on the triangles' order. Extra
+// memory is about 4 bytes per triangle and 8 per vertex, in huge pages where the system grants
+// them, plus up to 1.3 MB of open edges (28 bytes per triangle for the counting sort).
 MeshStats measureMesh(const znGeom::CompactMesh& mesh);
 
 } // namespace stlio

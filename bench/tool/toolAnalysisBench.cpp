@@ -1,11 +1,14 @@
 // stlio_tool_bench: the tool's mesh analysis (edge census, shells, winding, area and volume) on
-// the merged closed sphere of 125,000 to 4,000,000 triangles. Time per triangle stays flat:
-// the census is a counting sort, not a comparison sort. The sort of all edge keys it replaced
-// is measured beside it as the reference.
+// the merged closed sphere of 125,000 to 4,000,000 triangles, and of 1M in random order. Time
+// per triangle stays flat: the edges are counted in one pass that keeps only the open ones, or
+// by a counting sort when too many are open, never by a comparison sort. The sort of all edge
+// keys this replaced is measured beside it as the reference.
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -48,6 +51,26 @@ void analysis(benchmark::State& state) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The same sphere with its triangles in random order: few edges close soon, so the pass that
+// keeps only the open edges gives up and the edges are counted by the counting sort instead.
+void analysisShuffled(benchmark::State& state) {
+    const CompactMesh& sphere = mergedSphere(static_cast<int>(state.range(0)));
+    const int numTriangles = sphere.getNumTriangles();
+    std::vector<znGeom::MeshTriangle> triangles(static_cast<std::size_t>(numTriangles));
+    std::memcpy(triangles.data(), sphere.getTrianglesRaw(), triangles.size() * sizeof triangles[0]);
+    std::shuffle(triangles.begin(), triangles.end(), std::mt19937(7));
+    CompactMesh mesh(sphere.getNumVertices(),
+                     reinterpret_cast<const znGeom::MeshVertex*>(sphere.getVerticesRaw()), nullptr,
+                     nullptr, nullptr);
+    mesh.resizeTriangleArray(numTriangles);
+    std::memcpy(mesh.getTrianglesRaw(), triangles.data(), triangles.size() * sizeof triangles[0]);
+    for (auto _ : state) {
+        const stlio::MeshStats stats = stlio::measureMesh(mesh);
+        benchmark::DoNotOptimize(stats.census.edges);
+    }
+    state.SetItemsProcessed(state.iterations() * numTriangles);
+}
+
 // The reference: every undirected edge as one 64-bit key, sorted, runs counted.
 void sortedEdgeCensus(benchmark::State& state) {
     const CompactMesh& mesh = mergedSphere(static_cast<int>(state.range(0)));
@@ -73,6 +96,7 @@ void sortedEdgeCensus(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(analysis)->RangeMultiplier(2)->Range(125000, 4000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(analysisShuffled)->Arg(1048576)->Unit(benchmark::kMillisecond);
 BENCHMARK(sortedEdgeCensus)
     ->RangeMultiplier(2)
     ->Range(125000, 4000000)

@@ -151,6 +151,15 @@ std::vector<CensusCase> censusCases() {
         fan.push_back({0, 1 + k, 1 + (k + 1) % 40});
     cases.push_back({"closed_fan_hub", 41, fan});
 
+    // Two cones of 40 triangles on one rim: the first apex sees its last triangle while all
+    // its edges are still open, more than a search among them allows.
+    stltest::Triangles bipyramid;
+    for (int k = 0; k < 40; ++k)
+        bipyramid.push_back({0, 1 + k, 1 + (k + 1) % 40});
+    for (int k = 0; k < 40; ++k)
+        bipyramid.push_back({41, 1 + (k + 1) % 40, 1 + k});
+    cases.push_back({"bipyramid_apex_closed_first", 42, bipyramid});
+
     // Dense soups: long and short buckets with every kind of edge.
     cases.push_back({"soup_of_few_vertices", 9, randomTriangles(9, 300, 1)});
     cases.push_back({"soup_of_some_vertices", 60, randomTriangles(60, 400, 2)});

@@ -1,0 +1,205 @@
+#include "EdgeCensusSorted.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "WorkArena.h"
+
+namespace stlio::detail {
+
+namespace {
+
+// One use of an edge, filed under its lower vertex: the upper vertex, times two, plus 1 when
+// the triangle runs the edge lower to upper; and the triangle.
+struct EdgeUse {
+    std::uint32_t upperAndForward;
+    std::uint32_t triangle;
+};
+
+EdgeUse edgeUse(int from, int to, std::uint32_t triangle) noexcept {
+    return from < to ? EdgeUse{static_cast<std::uint32_t>(to) << 1 | 1, triangle}
+                     : EdgeUse{static_cast<std::uint32_t>(from) << 1, triangle};
+}
+
+// One edge of the lower vertex being grouped.
+struct EdgeGroup {
+    std::uint32_t upper;
+    std::uint32_t triangle; // its first use
+    std::uint32_t uses;
+    std::uint32_t forward; // uses that run it lower to upper
+};
+
+// The edge census and the shells from the edge uses filed by lower vertex. Each vertex's uses
+// (six on average) are grouped by their upper vertex: a short bucket by a scan of the edges
+// found so far, a long one (a fan's hub) through tables indexed by vertex, so that the work
+// stays linear. Every group's triangles are joined into one shell.
+template <typename Offset>
+class EdgeGrouper {
+public:
+    // A bucket this long or shorter is scanned.
+    static constexpr Offset kShortBucket = 16;
+
+    EdgeGrouper(std::uint32_t* parent, EdgeCensus& census, std::vector<OddEdge>& odd,
+                std::size_t& unions)
+        : sets_{parent}, census_(census), odd_(odd), unions_(unions) {}
+
+    ~EdgeGrouper() {
+        unions_ = sets_.unions;
+        census_.edges += soundEdges_;
+        census_.manifoldEdges += soundEdges_;
+    }
+
+    void group(const EdgeUse* uses, Offset count) {
+        if (count <= kShortBucket)
+            groupShort(uses, count);
+        else
+            groupLong(uses, count);
+    }
+
+private:
+    void groupShort(const EdgeUse* uses, Offset count) {
+        EdgeGroup groups[kShortBucket + 1];
+        std::uint32_t found = 0;
+        std::uint32_t odd = 0;
+        for (Offset u = 0; u < count; ++u) {
+            const std::uint32_t upper = uses[u].upperAndForward >> 1;
+            const std::uint32_t forward = uses[u].upperAndForward & 1;
+            const std::uint32_t t = uses[u].triangle;
+            groups[found].upper = upper; // the scan's sentinel: no bound to test
+            std::uint32_t g = 0;
+            while (groups[g].upper != upper)
+                ++g;
+            if (g == found) {
+                groups[found++] = {upper, t, 1, forward};
+                continue;
+            }
+            // Sound so far: this is the edge's second use, and it runs the other way.
+            odd |= (groups[g].uses - 1) | (groups[g].forward ^ forward ^ 1);
+            ++groups[g].uses;
+            groups[g].forward += forward;
+            sets_.join(groups[g].triangle, t);
+        }
+        // No edge had a third use, so with twice as many uses as edges each has two. This
+        // check, the join that points both triangles at the root and the single shell left
+        // unnumbered took the 1M-triangle analysis from 338 M to 322 M instructions and about
+        // 7% less time (stlio_tool_bench, median of 12 alternating rounds).
+        if (odd == 0 && count == 2 * found)
+            soundEdges_ += found;
+        else
+            finish(groups, found);
+    }
+
+    // An open-addressing table of the bucket's edges by upper vertex, at most half full.
+    void groupLong(const EdgeUse* uses, Offset count) {
+        std::size_t size = 2 * kShortBucket;
+        while (size < 2 * static_cast<std::size_t>(count))
+            size *= 2;
+        slots_.assign(size, kNone);
+        long_.clear();
+        const std::size_t mask = size - 1;
+        for (Offset u = 0; u < count; ++u) {
+            const std::uint32_t upper = uses[u].upperAndForward >> 1;
+            const std::uint32_t forward = uses[u].upperAndForward & 1;
+            const std::uint32_t t = uses[u].triangle;
+            std::size_t at = (upper * 0x9E3779B1u) & mask; // Fibonacci hashing spreads runs
+            while (slots_[at] != kNone && long_[slots_[at]].upper != upper)
+                at = (at + 1) & mask;
+            if (slots_[at] == kNone) {
+                slots_[at] = static_cast<std::uint32_t>(long_.size());
+                long_.push_back({upper, t, 1, forward});
+                continue;
+            }
+            EdgeGroup& group = long_[slots_[at]];
+            ++group.uses;
+            group.forward += forward;
+            sets_.join(group.triangle, t);
+        }
+        finish(long_.data(), long_.size());
+    }
+
+    void finish(const EdgeGroup* groups, std::size_t count) {
+        for (std::size_t g = 0; g < count; ++g) {
+            if (groups[g].uses == 2 && groups[g].forward == 1) {
+                ++soundEdges_;
+                continue;
+            }
+            countEdge(census_, groups[g].uses, groups[g].forward);
+            odd_.push_back({groups[g].triangle, groups[g].uses, groups[g].forward});
+        }
+    }
+
+    TriangleSets sets_;
+    EdgeCensus& census_;
+    std::vector<OddEdge>& odd_;
+    std::size_t& unions_;
+    long long soundEdges_ = 0;
+    std::vector<std::uint32_t> slots_; // into long_
+    std::vector<EdgeGroup> long_;
+};
+
+// The kept triangles' edge uses filed by lower vertex, a counting sort: on entry start[v + 2]
+// holds vertex v's count, and after the prefix sums start[v + 1] is where its uses begin;
+// filing moves that on to where they end, so that vertex v's uses are start[v] to start[v + 1].
+// Then each vertex's uses are grouped into edges.
+template <typename Offset>
+void censusAndShells(const int* corners, std::size_t numTriangles, std::size_t numVertices,
+                     Offset* start, std::uint32_t* parent, EdgeCensus& census,
+                     std::vector<OddEdge>& odd, std::size_t& unions) {
+    for (std::size_t v = 2; v < numVertices + 2; ++v)
+        start[v] += start[v - 1];
+    WorkArena arena(WorkArena::room<EdgeUse>(start[numVertices + 1]));
+    EdgeUse* uses = arena.take<EdgeUse>(start[numVertices + 1]);
+    Offset* next = start + 1;
+    for (std::size_t t = 0; t < numTriangles; ++t) {
+        if (parent[t] == kNone)
+            continue;
+        const int* tri = corners + 3 * t;
+        const auto triangle = static_cast<std::uint32_t>(t);
+        uses[next[std::min(tri[0], tri[1])]++] = edgeUse(tri[0], tri[1], triangle);
+        uses[next[std::min(tri[1], tri[2])]++] = edgeUse(tri[1], tri[2], triangle);
+        uses[next[std::min(tri[2], tri[0])]++] = edgeUse(tri[2], tri[0], triangle);
+    }
+    EdgeGrouper<Offset> grouper(parent, census, odd, unions);
+    for (std::size_t lo = 0; lo < numVertices; ++lo)
+        if (start[lo + 1] > start[lo])
+            grouper.group(uses + start[lo], start[lo + 1] - start[lo]);
+}
+
+// Each kept triangle's edge uses counted by lower vertex into start[v + 2] (zeroed on entry).
+template <typename Offset>
+void countUses(const int* corners, std::size_t numTriangles, const std::uint32_t* parent,
+               Offset* start) {
+    for (std::size_t t = 0; t < numTriangles; ++t) {
+        if (parent[t] == kNone)
+            continue;
+        const int* tri = corners + 3 * t;
+        ++start[std::min(tri[0], tri[1]) + 2];
+        ++start[std::min(tri[1], tri[2]) + 2];
+        ++start[std::min(tri[2], tri[0]) + 2];
+    }
+}
+
+template <typename Offset>
+void sortWith(const int* corners, std::size_t numTriangles, std::size_t numVertices,
+              std::uint32_t* parent, EdgeCensus& census, std::vector<OddEdge>& odd,
+              std::size_t& unions) {
+    WorkArena counts(WorkArena::room<Offset>(numVertices + 2));
+    Offset* start = counts.take<Offset>(numVertices + 2);
+    countUses(corners, numTriangles, parent, start);
+    censusAndShells(corners, numTriangles, numVertices, start, parent, census, odd, unions);
+}
+
+} // namespace
+
+void sortEdgeCensus(const int* corners, std::size_t numTriangles, std::size_t numVertices,
+                    std::uint32_t* parent, EdgeCensus& census, std::vector<OddEdge>& odd,
+                    std::size_t& unions) {
+    // Offsets into three uses per triangle: 32 bits hold them below 1.4 billion triangles.
+    if (3 * static_cast<unsigned long long>(numTriangles) <=
+        std::numeric_limits<std::uint32_t>::max())
+        sortWith<std::uint32_t>(corners, numTriangles, numVertices, parent, census, odd, unions);
+    else
+        sortWith<std::uint64_t>(corners, numTriangles, numVertices, parent, census, odd, unions);
+}
+
+} // namespace stlio::detail
