@@ -152,13 +152,27 @@ std::vector<CensusCase> censusCases() {
     cases.push_back({"closed_fan_hub", 41, fan});
 
     // Two cones of 40 triangles on one rim: the first apex sees its last triangle while all
-    // its edges are still open, more than a search among them allows.
+    // its edges are still open, too many to search one by one.
     stltest::Triangles bipyramid;
     for (int k = 0; k < 40; ++k)
         bipyramid.push_back({0, 1 + k, 1 + (k + 1) % 40});
     for (int k = 0; k < 40; ++k)
         bipyramid.push_back({41, 1 + (k + 1) % 40, 1 + k});
     cases.push_back({"bipyramid_apex_closed_first", 42, bipyramid});
+
+    // A closed torus of 180,000 triangles in random order, one of them turned: so many edges
+    // are open at once that the counting sort takes over.
+    stltest::Triangles torus;
+    const int rows = 300, columns = 300;
+    auto at = [&](int r, int c) { return (r % rows) * columns + c % columns; };
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            torus.push_back({at(r, c), at(r + 1, c), at(r + 1, c + 1)});
+            torus.push_back({at(r, c), at(r + 1, c + 1), at(r, c + 1)});
+        }
+    std::swap(torus[1234].b, torus[1234].c);
+    std::shuffle(torus.begin(), torus.end(), std::mt19937(11));
+    cases.push_back({"shuffled_torus", rows * columns, torus});
 
     // Dense soups: long and short buckets with every kind of edge.
     cases.push_back({"soup_of_few_vertices", 9, randomTriangles(9, 300, 1)});
