@@ -12,6 +12,7 @@
 #include "asciiBytes.h"
 #include "asciiLineBytes.h"
 #include "asciiNumber.h"
+#include "asciiSixteenDigits.h"
 #include "asciiText.h"
 
 namespace znTranslatorStl {
@@ -50,7 +51,7 @@ inline const char* skipWord(const char* at, const char* end) {
 }
 
 // One number field of a vertex line, from `first` to the white space at `stop`: an optional minus,
-// 1 to 8 digits, optionally a point and further digits (15 digits in all at most), optionally e
+// 1 or more digits, optionally a point and further digits (15 digits in all at most), optionally e
 // or E, an optional sign and 1 or 2 digits, as printf's %e, %f and %.9g write numbers. The digit
 // runs come from the line's mask, and the bytes between them are read where the runs put them,
 // so no byte is classified again. False for any other field and for the rare operands that
@@ -83,9 +84,10 @@ inline bool lineNumber(const char* at, std::uint64_t digitMask, unsigned first, 
         // No point: the byte after the whole digits is no digit, so the fraction is empty.
         const unsigned fraction =
             static_cast<unsigned>(std::countr_zero(~(digitMask >> fractionAt)));
-        if (whole == 0 || whole > 8 || whole + fraction > highestDecimalDigits)
+        if (whole == 0 || whole + fraction > highestDecimalDigits)
             return false;
-        scale = -static_cast<int>(fraction);
+        // The digits come left-aligned in 16 places: scaled by 10^(whole - 16), not 10^-fraction.
+        scale = static_cast<int>(whole) - 16;
         if (const unsigned after = fractionAt + fraction; after != stop) {
             // An exponent, as %.9g writes it for the smallest and largest numbers.
             const char sign = at[after + 1];
@@ -103,21 +105,7 @@ inline bool lineNumber(const char* at, std::uint64_t digitMask, unsigned first, 
             if (scale < lowestDecimalScale || scale > highestDecimalScale)
                 return false;
         }
-        const char* const fractionDigits = at + fractionAt;
-        // As in parseSpacedDecimal(): up to 8 fraction digits in one run, more in a run of 8 and
-        // the rest; with no fraction digits the shift is 0 and the value unused.
-        const unsigned firstRun = fraction < 8 ? fraction : 8;
-        const std::uint32_t firstRunValue =
-            firstRun == 0 ? 0
-                          : eightDigitsValue((loadEight(fractionDigits) - 0x3030303030303030ull)
-                                             << ((8 * (8 - firstRun)) & 63));
-        mantissa =
-            std::uint64_t{digitsValue(loadEight(digits), whole)} * wholePowersOfTen[firstRun] +
-            firstRunValue;
-        if (fraction > 8)
-            mantissa = mantissa * wholePowersOfTen[fraction - 8] +
-                       digitsValue(loadEight(fractionDigits + 8), fraction - 8);
-        // 15 digits at most: m < 10^15.
+        mantissa = leftAlignedDigits(digits, whole, whole + fraction);
         if (!decimalFloatInRange(mantissa, scale, value))
             return false;
     }
@@ -129,7 +117,8 @@ inline bool lineNumber(const char* at, std::uint64_t digitMask, unsigned first, 
 // white space or the end of the text, from one classification of those bytes; what follows the
 // third is not looked at, as sscanf does not. False for anything else (fewer fields, a zero byte
 // before the third number's end, another form), with `xyz` then scratch.
-inline bool parseClassifiedLine(const char* at, std::size_t length, float xyz[3]) {
+[[gnu::always_inline]] inline bool parseClassifiedLine(const char* at, std::size_t length,
+                                                       float xyz[3]) {
     const LineBytes masks = lineBytes(at, length);
     // The bytes past the end are white space to the masks, so each field ends by bit 48.
     std::uint64_t starts = ~masks.spaces & (masks.spaces << 1 | 1);
