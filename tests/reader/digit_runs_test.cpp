@@ -1,5 +1,6 @@
 // The eight-at-a-time digit reading that the number conversions build on, on every input that
-// matters: every byte value after every run length, every run of one to eight digits.
+// matters: every byte value after every run length, every run of one to eight digits; and the
+// sixteen-at-a-time reading of a vertex line's numbers at every split of its digits.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "asciiDigits.h"
+#include "asciiSixteenDigits.h"
 #include "parallel_check.h"
 
 namespace {
@@ -64,6 +66,33 @@ TEST(DigitsValue, EqualsTheDecimalValueOfEveryRunOfOneToEightDigits) {
         });
     }
     EXPECT_EQ(mismatches.count, 0u) << "first: " << mismatches.first;
+}
+
+// Every split of up to 15 digits into whole and fraction digits, the point between them or (no
+// fraction) any byte after them, with digits and junk after the number that must not count,
+// and the digits drawn so that each place takes each value.
+TEST(LeftAlignedDigits, EqualsTheDigitsTimesTheMissingPowerOfTenAtEverySplit) {
+    std::mt19937 random(7);
+    for (unsigned total = 0; total <= 15; ++total)
+        for (unsigned whole = 0; whole <= total; ++whole)
+            for (int draw = 0; draw < 40; ++draw) {
+                char bytes[17];
+                for (char& b : bytes)
+                    b = draw % 2 ? '9' : static_cast<char>(random());
+                std::string number;
+                for (unsigned k = 0; k < total; ++k)
+                    number += static_cast<char>('0' + (draw < 10 ? draw : random() % 10));
+                std::uint64_t expected = 0;
+                for (unsigned place = 0; place < 16; ++place)
+                    expected = expected * 10 + (place < total ? unsigned(number[place] - '0') : 0);
+                // The byte after the whole digits is the point, or with no fraction anything.
+                const std::string text = number.substr(0, whole) +
+                                         (whole < total || draw % 3 == 0 ? "." : "") +
+                                         number.substr(whole);
+                std::memcpy(bytes, text.data(), text.size());
+                EXPECT_EQ(leftAlignedDigits(bytes, whole, total), expected)
+                    << "\"" << text << "\", " << whole << " whole digits";
+            }
 }
 
 } // namespace
