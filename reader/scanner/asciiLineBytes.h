@@ -35,9 +35,16 @@ inline LineBytes lineBytes(const char* at, std::size_t length) noexcept {
         // below, and it stays within the readable bytes without a branch on the line's length.
         const std::size_t offset = std::min<std::size_t>(16 * k, length);
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset));
-        const __m128i fromZero = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-        const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero);
-        masks.spaces |= mask(cSpaceBytes(bytes)) << (16 * k);
+        // Each range by one signed compare: adding 0x80 - low moves low..high to the bottom of the
+        // signed bytes (100k-facet %.9g import: 286.5 -> 284.7 M instructions).
+        const __m128i digits =
+            _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - '0'))),
+                           _mm_set1_epi8(-128 + 10));
+        const __m128i controls =
+            _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - '\t'))),
+                           _mm_set1_epi8(-128 + 5));
+        const __m128i spaces = _mm_or_si128(controls, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')));
+        masks.spaces |= mask(spaces) << (16 * k);
         masks.digits |= mask(digits) << (16 * k);
     }
     const std::uint64_t inside = (std::uint64_t{1} << length) - 1;

@@ -1,6 +1,7 @@
 // The eight-at-a-time digit reading that the number conversions build on, on every input that
-// matters: every byte value after every run length, every run of one to eight digits; and the
-// sixteen-at-a-time reading of a vertex line's numbers at every split of its digits.
+// matters: every byte value after every run length, every run of one to eight digits; the
+// classification of a vertex line's bytes, every byte value at every place and every length;
+// and the sixteen-at-a-time reading of its numbers at every split of their digits.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,9 @@
 #include <string>
 
 #include "asciiDigits.h"
+#include "asciiLineBytes.h"
 #include "asciiSixteenDigits.h"
+#include "asciiText.h"
 #include "parallel_check.h"
 
 namespace {
@@ -93,6 +96,28 @@ TEST(LeftAlignedDigits, EqualsTheDigitsTimesTheMissingPowerOfTenAtEverySplit) {
                 EXPECT_EQ(leftAlignedDigits(bytes, whole, total), expected)
                     << "\"" << text << "\", " << whole << " whole digits";
             }
+}
+
+// Each byte value at every place of the 48 bytes (the bytes are told apart place by place), in
+// lines of every length: white space and digits as the "C" locale has them, and the bytes from
+// the end on white space only, whatever they hold.
+TEST(LineBytes, ClassifyEveryByteValueAtEveryPlaceOfEveryLength) {
+    std::mt19937 random(11);
+    for (unsigned value = 0; value < 256; ++value)
+        for (std::size_t length = 0; length <= lineBytesLimit; ++length) {
+            char bytes[lineBytesLimit + 16];
+            for (char& b : bytes)
+                b = static_cast<char>(random());
+            std::memset(bytes, static_cast<int>(value), lineBytesLimit);
+            const LineBytes masks = lineBytes(bytes, length);
+            for (std::size_t place = 0; place < 64; ++place) {
+                const bool inside = place < length;
+                EXPECT_EQ((masks.spaces >> place) & 1, !inside || isCSpace(bytes[place]))
+                    << "byte " << value << ", place " << place << ", length " << length;
+                EXPECT_EQ((masks.digits >> place) & 1, inside && isCDigit(bytes[place]))
+                    << "byte " << value << ", place " << place << ", length " << length;
+            }
+        }
 }
 
 } // namespace
