@@ -117,6 +117,8 @@ inline bool lineNumber(const char* at, std::uint64_t digitMask, unsigned first, 
 // white space or the end of the text, from one classification of those bytes; what follows the
 // third is not looked at, as sscanf does not. False for anything else (fewer fields, a zero byte
 // before the third number's end, another form), with `xyz` then scratch.
+// Benchmark (number_bench vertexLine, against the numbers one by one): %.9g 18.5 -> 15.3 ns a
+// number, %e 21.0 -> 14.7, %f 18.6 -> 15.5; 100k-facet imports 8-13% fewer instructions.
 [[gnu::always_inline]] inline bool parseClassifiedLine(const char* at, std::size_t length,
                                                        float xyz[3]) {
     const LineBytes masks = lineBytes(at, length);
