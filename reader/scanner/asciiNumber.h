@@ -98,17 +98,28 @@ constexpr int lowestDecimalScale = -37, highestDecimalScale = 22;
 // lies between x and d or on either of them: both round to the same float, and converting d
 // rounds it correctly. x and d are normal floats (10^-37 > 2^-126, 10^37 < FLT_MAX), where the
 // midpoints are as said. m = 0 gives d = 0, whose low bits are 0.
-inline bool decimalFloat(std::uint64_t mantissa, int scale, float& value) {
+inline bool decimalFloat(std::uint64_t mantissa, int scale, float& value);
+
+// decimalFloat() for a caller that knows s is from -37 to 22 and m exact as a double: below
+// 10^15, or (the vertex line's left-aligned digits) below 10^16 with enough trailing zeros. The
+// argument above needs no more: m exact, and x below 10^16 * 10^22 < FLT_MAX, so still normal.
+inline bool decimalFloatInRange(std::uint64_t mantissa, int scale, float& value) {
     using namespace decimalDetail;
-    if (mantissa >= decimalMantissaLimit || scale < lowestDecimalScale ||
-        scale > highestDecimalScale)
-        return false;
-    const double product = static_cast<double>(mantissa) * powersOfTen[scale - lowestDecimalScale];
+    // m < 2^63: the signed conversion needs no fix-up for the top bit.
+    const double product = static_cast<double>(static_cast<std::int64_t>(mantissa)) *
+                           powersOfTen[scale - lowestDecimalScale];
     const std::uint64_t belowFloat = std::bit_cast<std::uint64_t>(product) & 0x1FFFFFFF;
     if (belowFloat - (0x10000000 - 2) <= 4)
         return false;
     value = static_cast<float>(product);
     return true;
+}
+
+inline bool decimalFloat(std::uint64_t mantissa, int scale, float& value) {
+    if (mantissa >= decimalMantissaLimit || scale < lowestDecimalScale ||
+        scale > highestDecimalScale)
+        return false;
+    return decimalFloatInRange(mantissa, scale, value);
 }
 
 // White space, an optional minus and a short plain decimal, as %f and %.9g write numbers: 1 to

@@ -10,7 +10,9 @@
 #include <fast_float/fast_float.h>
 
 #include "asciiBytes.h"
+#include "asciiLineBytes.h"
 #include "asciiNumber.h"
+#include "asciiSixteenDigits.h"
 #include "asciiText.h"
 
 namespace znTranslatorStl {
@@ -48,18 +50,97 @@ inline const char* skipWord(const char* at, const char* end) {
     return end;
 }
 
-} // namespace
-
-int parseVertexPiece(const char* piece, std::size_t length, float xyz[3]) {
-    const char* const end = piece + length;
-    // " %*s": the first word.
-    const char* at = skipSpace(piece, end);
-    if (at == end || *at == '\0')
-        return -1;
-    return parseVertexNumbers(piece, length, skipWord(at, end), xyz);
+// One number field of a vertex line, from `first` to the white space at `stop`: an optional minus,
+// 1 or more digits, optionally a point and further digits (15 digits in all at most), optionally e
+// or E, an optional sign and 1 or 2 digits, as printf's %e, %f and %.9g write numbers. The digit
+// runs come from the line's mask, and the bytes between them are read where the runs put them,
+// so no byte is classified again. False for any other field and for the rare operands that
+// neither scaledFloat() nor decimalFloat() converts; the caller then reads the line the
+// general way.
+inline bool lineNumber(const char* at, std::uint64_t digitMask, unsigned first, unsigned stop,
+                       float& value) {
+    using namespace decimalDetail;
+    const unsigned negative = unsigned{at[first] == '-'};
+    const unsigned digitsAt = first + negative;
+    const char* const digits = at + digitsAt;
+    const std::uint64_t digitRun = digitMask >> digitsAt;
+    std::uint64_t mantissa;
+    int scale;
+    // The %e form, d.dddddde+dd, by its digit pattern and then three bytes at fixed offsets:
+    // the pattern alone sends the other forms on.
+    if ((digitRun & 0xFFF) == 0xCFD && stop == digitsAt + 12 &&
+        (unsigned{digits[1] == '.'} & unsigned{(digits[8] | 0x20) == 'e'} &
+         (unsigned{digits[9] == '-'} | unsigned{digits[9] == '+'})) != 0) {
+        mantissa = static_cast<std::uint64_t>(digits[0] - '0') * 1000000 +
+                   digitsValue(loadEight(digits + 2), 6);
+        const int exponent = (digits[10] - '0') * 10 + (digits[11] - '0');
+        scale = (digits[9] == '-' ? -exponent : exponent) - 6;
+        if (!scaledFloat(mantissa, scale, value) && !decimalFloat(mantissa, scale, value))
+            return false;
+    } else {
+        const unsigned whole = static_cast<unsigned>(std::countr_zero(~digitRun));
+        const unsigned point = unsigned{digits[whole] == '.'};
+        const unsigned fractionAt = digitsAt + whole + point;
+        // No point: the byte after the whole digits is no digit, so the fraction is empty.
+        const unsigned fraction =
+            static_cast<unsigned>(std::countr_zero(~(digitMask >> fractionAt)));
+        if (whole == 0 || whole + fraction > highestDecimalDigits)
+            return false;
+        // The digits come left-aligned in 16 places: scaled by 10^(whole - 16), not 10^-fraction.
+        scale = static_cast<int>(whole) - 16;
+        if (const unsigned after = fractionAt + fraction; after != stop) {
+            // An exponent, as %.9g writes it for the smallest and largest numbers.
+            const char sign = at[after + 1];
+            const unsigned signs = unsigned{sign == '-'} | unsigned{sign == '+'};
+            const unsigned exponentAt = after + 1 + signs;
+            const unsigned length =
+                static_cast<unsigned>(std::countr_zero(~(digitMask >> exponentAt)));
+            if ((at[after] | 0x20) != 'e' || length == 0 || length > 2 ||
+                exponentAt + length != stop)
+                return false;
+            const int exponent = length == 1
+                                     ? at[exponentAt] - '0'
+                                     : (at[exponentAt] - '0') * 10 + (at[exponentAt + 1] - '0');
+            scale += sign == '-' ? -exponent : exponent;
+            if (scale < lowestDecimalScale || scale > highestDecimalScale)
+                return false;
+        }
+        mantissa = leftAlignedDigits(digits, whole, whole + fraction);
+        if (!decimalFloatInRange(mantissa, scale, value))
+            return false;
+    }
+    value = std::bit_cast<float>(std::bit_cast<std::uint32_t>(value) ^ (negative << 31));
+    return true;
 }
 
-int parseVertexNumbers(const char* piece, std::size_t length, const char* at, float xyz[3]) {
+// The three numbers of the `length` bytes at `at` (at most lineBytesLimit), each followed by
+// white space or the end of the text, from one classification of those bytes; what follows the
+// third is not looked at, as sscanf does not. False for anything else (fewer fields, a zero byte
+// before the third number's end, another form), with `xyz` then scratch.
+// Benchmark (number_bench vertexLine, against the numbers one by one): %.9g 18.5 -> 15.3 ns a
+// number, %e 21.0 -> 14.7, %f 18.6 -> 15.5; 100k-facet imports 8-13% fewer instructions.
+[[gnu::always_inline]] inline bool parseClassifiedLine(const char* at, std::size_t length,
+                                                       float xyz[3]) {
+    const LineBytes masks = lineBytes(at, length);
+    // The bytes past the end are white space to the masks, so each field ends by bit 48.
+    std::uint64_t starts = ~masks.spaces & (masks.spaces << 1 | 1);
+    for (int k = 0; k < 3; ++k) {
+        if (starts == 0)
+            return false;
+        const auto first = static_cast<unsigned>(std::countr_zero(starts));
+        starts &= starts - 1;
+        const unsigned stop =
+            first + static_cast<unsigned>(std::countr_zero(masks.spaces >> first));
+        if (!lineNumber(at, masks.digits, first, stop, xyz[k]))
+            return false;
+    }
+    return true;
+}
+
+// The numbers one at a time, for the lines parseClassifiedLine() leaves. Out of line, so that
+// its stack frame and saved registers are not paid on the usual line.
+[[gnu::noinline]] int parseNumbersOneByOne(const char* piece, std::size_t length, const char* at,
+                                           float xyz[3]) {
     const char* const end = piece + length;
     // Lines hold one form: after a number in the %e form the short decimal is not tried first.
     bool shortFirst = true;
@@ -101,6 +182,25 @@ int parseVertexNumbers(const char* piece, std::size_t length, const char* at, fl
         at = numberEnd;
     }
     return 3;
+}
+
+} // namespace
+
+int parseVertexPiece(const char* piece, std::size_t length, float xyz[3]) {
+    const char* const end = piece + length;
+    // " %*s": the first word.
+    const char* at = skipSpace(piece, end);
+    if (at == end || *at == '\0')
+        return -1;
+    return parseVertexNumbers(piece, length, skipWord(at, end), xyz);
+}
+
+int parseVertexNumbers(const char* piece, std::size_t length, const char* at, float xyz[3]) {
+    const char* const end = piece + length;
+    if (at < end && static_cast<std::size_t>(end - at) <= lineBytesLimit &&
+        parseClassifiedLine(at, static_cast<std::size_t>(end - at), xyz))
+        return 3;
+    return parseNumbersOneByOne(piece, length, at, xyz);
 }
 
 } // namespace znTranslatorStl

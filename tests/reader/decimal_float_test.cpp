@@ -2,7 +2,8 @@
 // locale. Its comment proves it for every operand it takes; these tests hold the code to that
 // proof where a slip would show: the powers of ten, the midpoint test (every float midpoint
 // that a mantissa of at most 15 digits writes exactly, and the decimals one unit beside it),
-// the ends of its range, and a spread of operands over all of it.
+// the ends of its range, and a spread of operands over all of it; each also with its digits
+// left-aligned in 16 places, as a vertex line's numbers come.
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,28 @@ void check(std::uint64_t mantissa, int scale, Mismatches& mismatches) {
         mismatches.add(text + ": " + bitsText(value) + ", strtof " + bitsText(expected));
 }
 
+// The same operand as a vertex line hands it over: its digits left-aligned in 16 places, so m
+// times 10^(16 - digits) and the scale lowered to match (where it stays in range). The product
+// must meet the same midpoint test. True when it refused.
+bool checkLeftAligned(std::uint64_t mantissa, int scale, Mismatches& mismatches) {
+    int shift = 16;
+    for (std::uint64_t rest = mantissa; rest > 0; rest /= 10)
+        --shift;
+    if (mantissa == 0 || scale - shift < lowestDecimalScale)
+        return false;
+    std::uint64_t aligned = mantissa;
+    for (int k = 0; k < shift; ++k)
+        aligned *= 10;
+    float value;
+    if (!decimalFloatInRange(aligned, scale - shift, value))
+        return true;
+    const std::string text = operandText(mantissa, scale);
+    if (const float expected = cStrtof(text.c_str()); !sameBits(value, expected))
+        mismatches.add(text + " left-aligned: " + bitsText(value) + ", strtof " +
+                       bitsText(expected));
+    return false;
+}
+
 TEST(DecimalFloat, PowersOfTenAreTheNearestDoubles) {
     const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
     for (int scale = lowestDecimalScale; scale <= highestDecimalScale; ++scale) {
@@ -70,9 +93,13 @@ TEST(DecimalFloat, EveryShortFloatMidpointAndItsNeighboursRoundAsStrtof) {
             float value;
             if (!decimalFloat(midpoint, -f, value))
                 refusedHere.fetch_add(1, std::memory_order_relaxed);
+            if (checkLeftAligned(midpoint, -f, mismatches))
+                refusedHere.fetch_add(1, std::memory_order_relaxed);
             check(midpoint, -f, mismatches);
             check(midpoint - 1, -f, mismatches);
             check(midpoint + 1, -f, mismatches);
+            checkLeftAligned(midpoint - 1, -f, mismatches);
+            checkLeftAligned(midpoint + 1, -f, mismatches);
             if (j % 16 == 0)
                 for (std::uint64_t m = midpoint * 10, scale = f + 1; m < decimalMantissaLimit;
                      m *= 10, ++scale)
@@ -83,7 +110,7 @@ TEST(DecimalFloat, EveryShortFloatMidpointAndItsNeighboursRoundAsStrtof) {
     EXPECT_EQ(mismatches.count, 0u) << "first: " << mismatches.first;
     // A product that misses an exact midpoint by a unit of its last place is common: those must
     // all have gone to the general conversion, not only the ones that hit it.
-    EXPECT_EQ(refused, 10 * midpointsPerBinade);
+    EXPECT_EQ(refused, 2 * 10 * midpointsPerBinade);
 }
 
 TEST(DecimalFloat, TakesItsRangeToBothEndsAndRefusesBeyond) {
@@ -111,7 +138,10 @@ TEST(DecimalFloat, SpreadOfOperandsOverTheWholeRangeRoundsAsStrtof) {
         std::uint64_t limit = 10;
         for (auto digits = i % 15; digits > 0; --digits)
             limit *= 10;
-        check(mixed(i) % limit, lowestDecimalScale + static_cast<int>(i / perScale), mismatches);
+        const std::uint64_t mantissa = mixed(i) % limit;
+        const int scale = lowestDecimalScale + static_cast<int>(i / perScale);
+        check(mantissa, scale, mismatches);
+        checkLeftAligned(mantissa, scale, mismatches);
     });
     EXPECT_EQ(mismatches.count, 0u) << "first: " << mismatches.first;
 }

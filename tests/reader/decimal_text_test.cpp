@@ -188,4 +188,73 @@ TEST(DecimalText, FloatsAsExportersWriteThemReadAsTheReference) {
     EXPECT_EQ(mismatches.count, 0u) << "first: " << mismatches.first;
 }
 
+// A vertex line's three numbers are found from one classification of up to 48 bytes after the
+// word, then converted field by field; anything unusual goes back to the general reading. The
+// lines here meet that at its edges, each at every piece end.
+TEST(DecimalText, UnusualVertexLinesReadAsTheReference) {
+    const std::string lines[] = {
+        "vertex 1.5 -2.25 3",
+        "vertex 1.246535e+00 -0.0195797142 49.984459", // the three forms on one line
+        "vertex -4.998446E+01 1e-05 -3.40282347e+38",  // E, a short exponent, the largest float
+        "vertex\t1\t\t-2  \t 3\r\n",                   // tabs, runs of white space, CR LF
+        "vertex \v1\f2\r3",                            // the other white-space bytes
+        "vertex 1 2",                                  // too few
+        "vertex 1 2 3 4 5",                            // too many
+        "vertex 1 2 3junk",
+        "vertex 1 2junk 3",
+        "vertex 1 x 3",
+        "vertex - 2 3",
+        "vertex +1 -2 +3",
+        "vertex --1 2 3",
+        "vertex 1-2 3 4",
+        "vertex 1..2 3 4",
+        "vertex .5 -.25 3",
+        "vertex 5. -2. 3.",
+        "vertex 1e5 2E-3 3e+07",
+        "vertex 1e123 2 3",
+        "vertex 1e 2 3",
+        "vertex 1e+ 2 3",
+        "vertex 1e-45 2e-38 3e38",
+        "vertex 1.0e+5x 2 3",
+        "vertex 0x1p3 inf nan",
+        "vertex 1234567890123456 2 3",                  // 16 digits
+        "vertex 9007199254740993 0.9007199254740993 2", // 16 digits a double cannot hold
+        "vertex 123456789012345 -1234567.89012345 0.00000000000001", // 15 digits
+        "vertex 0.000000000000001234 1 2",        // past 15 digits with leading zeros
+        "vertex 16777217 33554450 3.3554450e+07", // a float midpoint, exactly
+        "vertex -0 -0.0 -0.000000e+00",
+        std::string("vertex 1 2\0 3", 13),
+        std::string("vertex 1 2 3\0 4", 15),
+        "vertex 1.00000000000000 2.00000000000000 3.00000000000000", // over 48 bytes
+        "vertex                                  1 2 3",             // the numbers past 48 bytes
+    };
+    Mismatches mismatches;
+    for (const std::string& line : lines)
+        for (std::size_t length = 7; length <= line.size() && length <= 79; ++length)
+            for (const bool restOfLineAfter : {false, true})
+                checkPiece(line, length, restOfLineAfter, mismatches);
+    EXPECT_EQ(mismatches.count, 0u) << "first: " << mismatches.first;
+}
+
+// Three numbers of the forms exporters write, in every combination, after every run of 1 to 17
+// white-space bytes: each field then ends at every place of the three 16-byte loads, and the
+// piece at every byte, across each load's end.
+TEST(DecimalText, VertexLinesOfMixedFormsAtEveryOffsetReadAsTheReference) {
+    const std::string numbers[] = {"1.24653459",   "-0.0195797142", "4.998446e+01", "-1.246535e+00",
+                                   "1.957971e-02", "-9.791213E-05", "49.984459",    "0",
+                                   "-50",          "1e-05",         "-7.5E+3"};
+    constexpr std::size_t count = std::size(numbers);
+    constexpr unsigned runs = 17;
+    Mismatches mismatches;
+    forEachInParallel(0, count * count * count * runs, [&](std::uint64_t i) {
+        std::string line = "vertex" + std::string(1 + i % runs, i % 3 ? ' ' : '\t');
+        line += numbers[i / runs % count] + " " + numbers[i / runs / count % count] + " " +
+                numbers[i / runs / count / count] + "\n";
+        for (std::size_t length = 7; length <= line.size() && length <= 79; ++length)
+            for (const bool restOfLineAfter : {false, true})
+                checkPiece(line, length, restOfLineAfter, mismatches);
+    });
+    EXPECT_EQ(mismatches.count, 0u) << "first: " << mismatches.first;
+}
+
 } // namespace
