@@ -187,7 +187,7 @@ TEST_P(MeshCensusTest, MatchesTheMapOfEveryEdge) {
     const CensusCase& c = GetParam();
     stltest::Points points;
     for (int v = 0; v < c.vertices; ++v)
-        points.push_back({static_cast<float>(v), static_cast<float>(v * v % 7), 1.0f});
+        points.push_back({static_cast<float>(v), static_cast<float>((v % 7) * (v % 7) % 7), 1.0f});
     const stlio::MeshStats stats = stlio::measureMesh(*stltest::makeMesh(points, c.triangles));
     const Reference want = reference(c.vertices, c.triangles);
 
