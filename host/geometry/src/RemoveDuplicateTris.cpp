@@ -132,6 +132,13 @@ public:
 
     // Records that triangle t raises the highest vertex used so far from `highest` to s.high.
     void introduce(long long highest, const Sorted& s, int t) {
+        // Most triangles that bring a vertex in bring the next one only (1M sphere import:
+        // 65.3 M instructions in the walk against 75.3 M; BM_RemoveDuplicateTris faster in 3
+        // of 4 alternating rounds, by 2-7%).
+        if (s.high == highest + 1) {
+            first_[s.high & (size - 1)] = t;
+            return;
+        }
         for (long long w = std::max(highest + 1, s.high - size + 1); w <= s.high; ++w)
             first_[w & (size - 1)] = w == s.low || w == s.mid || w == s.high ? t : -1;
     }
