@@ -113,6 +113,19 @@ void BM_MergeVertices(benchmark::State& state) {
              s.shape.positions(), s.shape.triangles());
 }
 
+// The adjacency table alone, the first half of the duplicate removal.
+void BM_MeshAdjTris(benchmark::State& state) {
+    const Sphere& s = sphere(int(state.range(0)));
+    timeStep(
+        state, *s.merged, s.merged->getNumTriangles(), "ns_per_triangle",
+        [](CompactMesh& mesh) {
+            znGeom::MeshAdjTris table;
+            znGeom::meshAdjTris(mesh, table);
+            benchmark::DoNotOptimize(table.triangles.data());
+        },
+        s.shape.positions(), s.shape.triangles());
+}
+
 void BM_RemoveDuplicateTris(benchmark::State& state) {
     const Sphere& s = sphere(int(state.range(0)));
     timeStep(state, *s.merged, s.merged->getNumTriangles(), "ns_per_triangle", removeDuplicates,
@@ -140,6 +153,11 @@ void BM_Compact(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_MergeVertices)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeshAdjTris)
     ->Arg(1000000)
     ->Arg(10000000)
     ->UseManualTime()

@@ -26,8 +26,9 @@ void forDistinctCorners(const int* c, int numVertices, Use use) {
 
 } // namespace
 
-// A counting sort by vertex: count each row, turn the counts into row starts, then fill the rows
-// in triangle order so that each comes out ascending.
+// A counting sort by vertex: count each row, turn the counts into row ends, then file the
+// triangles from the last back so that each row comes out ascending and its end moves back to
+// its start, leaving the row starts without a pass to shift them.
 void meshAdjTris(const CompactMesh& mesh, MeshAdjTris& table) {
     const int numVertices = mesh.getNumVertices();
     const int numTriangles = mesh.getNumTriangles();
@@ -35,22 +36,47 @@ void meshAdjTris(const CompactMesh& mesh, MeshAdjTris& table) {
 
     std::vector<int>& offsets = table.offsets;
     detail::assignAdvised(offsets, static_cast<std::size_t>(numVertices) + 1, 0);
-    int* counts = offsets.data() + 1;
-    for (int t = 0; t < numTriangles; ++t)
-        forDistinctCorners(detail::cornersOf(triangles, t), numVertices,
-                           [&](int v) { ++counts[v]; });
-    for (int v = 0; v < numVertices; ++v)
-        offsets[v + 1] += offsets[v];
+    int* ends = offsets.data();
+    // Triangles with an index out of range or a repeated corner: a merged mesh has none, and
+    // then the filing needs no test per triangle.
+    int unusual = 0;
+    for (int t = 0; t < numTriangles; ++t) {
+        const int* c = detail::cornersOf(triangles, t);
+        const int a = c[0], b = c[1], d = c[2];
+        if (detail::cornersInRange(c, numVertices) & !detail::repeatsCorner(a, b, d)) {
+            ++ends[a];
+            ++ends[b];
+            ++ends[d];
+        } else {
+            ++unusual;
+            forDistinctCorners(c, numVertices, [&](int v) { ++ends[v]; });
+        }
+    }
+    for (int v = 1; v < numVertices; ++v)
+        ends[v] += ends[v - 1];
+    const int entries = numVertices > 0 ? ends[numVertices - 1] : 0;
+    offsets[numVertices] = entries;
 
-    // offsets[v] serves as row v's write position and ends up at the start of row v + 1.
-    detail::assignAdvised(table.triangles, static_cast<std::size_t>(offsets[numVertices]), 0);
+    detail::assignAdvised(table.triangles, static_cast<std::size_t>(entries), 0);
     int* rows = table.triangles.data();
-    for (int t = 0; t < numTriangles; ++t)
-        forDistinctCorners(detail::cornersOf(triangles, t), numVertices,
-                           [&](int v) { rows[offsets[v]++] = t; });
-    for (int v = numVertices; v > 0; --v)
-        offsets[v] = offsets[v - 1];
-    offsets[0] = 0;
+    if (unusual == 0) {
+        // The corners and positions are read before any store, which the compiler would
+        // otherwise have to assume might change them (BM_MeshAdjTris, medians of 5 in 4
+        // alternating rounds against filing forwards with a test per corner: 1M facets
+        // 7.2-8.8 ms against 10.4-10.8, 10M 79-98 against 113-123).
+        for (int t = numTriangles - 1; t >= 0; --t) {
+            const int* c = detail::cornersOf(triangles, t);
+            const int a = c[0], b = c[1], d = c[2];
+            const int atA = --ends[a], atB = --ends[b], atD = --ends[d];
+            rows[atA] = t;
+            rows[atB] = t;
+            rows[atD] = t;
+        }
+    } else {
+        for (int t = numTriangles - 1; t >= 0; --t)
+            forDistinctCorners(detail::cornersOf(triangles, t), numVertices,
+                               [&](int v) { rows[--ends[v]] = t; });
+    }
     table.numTriangles = numTriangles;
 }
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -69,8 +71,89 @@ void markRepeats(std::vector<Rest>& rests, std::vector<int>& duplicate, std::int
     }
 }
 
+// A triangle's corners in increasing order: two triangles repeat each other when these agree.
+struct Sorted {
+    int low, mid, high;
+    bool operator==(const Sorted&) const = default;
+};
+
+Sorted sortedCorners(const int* c) {
+    const int a = c[0], b = c[1], d = c[2];
+    return {std::min(a, std::min(b, d)), std::max(std::min(a, b), std::min(std::max(a, b), d)),
+            std::max(a, std::max(b, d))};
+}
+
+// Rows longer than this are sorted once as a whole rather than searched for each triangle.
+constexpr int rowSearchLimit = 32;
+
+// Adds to `duplicate` the later of every pair of candidates of row v: the triangles listed there
+// whose lowest vertex is v and whose other two agree.
+void markRowRepeats(const MeshAdjTris& table, int v, const int* triangles, int numTriangles,
+                    std::vector<int>& duplicate, std::int64_t& probes) {
+    // The corners are only compared, never used to reach memory, so they need no range check.
+    std::vector<Rest> rests;
+    probes += table.end(v) - table.begin(v);
+    for (const int* it = table.begin(v); it != table.end(v); ++it) {
+        const int t = *it;
+        if (static_cast<unsigned>(t) >= static_cast<unsigned>(numTriangles))
+            continue;
+        const Sorted s = sortedCorners(detail::cornersOf(triangles, t));
+        if (s.low == v)
+            rests.push_back({s.mid, s.high, t});
+    }
+    if (rests.size() > 1)
+        markRepeats(rests, duplicate, probes);
+}
+
+// True when row v lists triangle t and an earlier triangle with the same corners `s`.
+bool rowRepeats(const MeshAdjTris& table, int v, int t, const Sorted& s, const int* triangles,
+                std::int64_t& probes) {
+    bool listed = false, repeated = false;
+    probes += table.end(v) - table.begin(v);
+    for (const int* it = table.begin(v); it != table.end(v); ++it) {
+        const int e = *it;
+        if (e == t) {
+            listed = true;
+        } else if (static_cast<unsigned>(e) < static_cast<unsigned>(t)) {
+            ++probes;
+            repeated |= sortedCorners(detail::cornersOf(triangles, e)) == s;
+        }
+    }
+    return listed && repeated;
+}
+
+// The triangle that first used each of the most recently introduced vertices: an earlier triangle
+// with all the corners of a later one uses its highest corner, so lies at or after that first use.
+class RecentFirstUses {
+public:
+    static constexpr long long size = 64;
+    // A triangle is compared with at most this many before it; further back, the table decides.
+    static constexpr int searchLimit = 16;
+
+    // Records that triangle t raises the highest vertex used so far from `highest` to s.high.
+    void introduce(long long highest, const Sorted& s, int t) {
+        // Most triangles that bring a vertex in bring the next one only (1M sphere import:
+        // 65.3 M instructions in the walk against 75.3 M; BM_RemoveDuplicateTris faster in 3
+        // of 4 alternating rounds, by 2-7%).
+        if (s.high == highest + 1) {
+            first_[s.high & (size - 1)] = t;
+            return;
+        }
+        for (long long w = std::max(highest + 1, s.high - size + 1); w <= s.high; ++w)
+            first_[w & (size - 1)] = w == s.low || w == s.mid || w == s.high ? t : -1;
+    }
+    // The first triangle that used vertex w, or -1 when it is not known; highest is the highest
+    // vertex used so far and not below w.
+    int firstUse(int w, long long highest) const {
+        return w > highest - size ? first_[w & (size - 1)] : -1;
+    }
+
+private:
+    int first_[size];
+};
+
 void removeWithTable(CompactMesh& mesh, const MeshAdjTris& table) {
-    const int numVertices = mesh.getNumVertices();
+    const auto numVertices = static_cast<unsigned>(mesh.getNumVertices());
     const int numTriangles = mesh.getNumTriangles();
     int* triangles = mesh.getTrianglesRaw();
 
@@ -78,27 +161,40 @@ void removeWithTable(CompactMesh& mesh, const MeshAdjTris& table) {
     // the triangles are neither scanned again nor moved (BM_RemoveDuplicateTris, median of 9
     // interleaved rounds: 1M facets 26.6 ms against 30.4, 10M 221 against 262).
     std::vector<int> duplicate;
-    std::vector<Rest> rests; // reused for every row
+    std::unordered_set<int> sortedRows; // long rows already marked as a whole
     std::int64_t probes = 0;
-    for (int v = 0; v < numVertices; ++v) {
-        // Each triangle is looked at from its lowest vertex only, so it is compared once. The
-        // corners are only compared, never used to reach memory, so they need no range check.
-        rests.clear();
-        probes += table.end(v) - table.begin(v);
-        for (const int* it = table.begin(v); it != table.end(v); ++it) {
-            const int t = *it;
-            if (static_cast<unsigned>(t) >= static_cast<unsigned>(numTriangles))
-                continue;
-            const int* c = detail::cornersOf(triangles, t);
-            const int a = c[0], b = c[1], d = c[2];
-            if (std::min(a, std::min(b, d)) != v)
-                continue;
-            // With v the lowest, the other two are the rest in order.
-            const int x = a == v ? b : a, y = a == v ? d : (b == v ? d : b);
-            rests.push_back({std::min(x, y), std::max(x, y), t});
+    // A triangle repeats an earlier one when the row of its lowest vertex lists both. Most
+    // triangles are cleared without the table: one that uses a vertex no earlier triangle used
+    // repeats none, and one whose highest vertex came in a few triangles earlier is compared with
+    // those few only (BM_RemoveDuplicateTris, table and removal, medians of 3 alternating rounds
+    // against reading every row: 1M facets 15.0-15.9 ms against 18.6-19.8, 10M 159-169 against
+    // 194-218).
+    long long highest = std::numeric_limits<long long>::min();
+    RecentFirstUses recent;
+    for (int t = 0; t < numTriangles; ++t) {
+        const Sorted s = sortedCorners(detail::cornersOf(triangles, t));
+        if (s.high > highest) {
+            recent.introduce(highest, s, t);
+            highest = s.high;
+            continue;
         }
-        if (rests.size() > 1)
-            markRepeats(rests, duplicate, probes);
+        const int first = recent.firstUse(s.high, highest);
+        if (first >= 0 && t - first <= RecentFirstUses::searchLimit) {
+            bool same = false;
+            for (int e = first; e < t && !same; ++e, ++probes)
+                same = sortedCorners(detail::cornersOf(triangles, e)) == s;
+            if (!same)
+                continue;
+        }
+        const int v = s.low;
+        if (static_cast<unsigned>(v) >= numVertices)
+            continue;
+        if (table.degree(v) <= rowSearchLimit) {
+            if (rowRepeats(table, v, t, s, triangles, probes))
+                duplicate.push_back(t);
+        } else if (sortedRows.insert(v).second) {
+            markRowRepeats(table, v, triangles, numTriangles, duplicate, probes);
+        }
     }
 
     std::sort(duplicate.begin(), duplicate.end());

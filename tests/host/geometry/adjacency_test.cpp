@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
 #include <vector>
 
 #include <znGeom/MeshAdjTris.h>
@@ -51,4 +53,41 @@ TEST(MeshAdjTris, RefillingReplacesTheOldTable) {
     EXPECT_EQ(table.getNumVertices(), 0);
     EXPECT_EQ(table.getNumTriangles(), 0);
     EXPECT_TRUE(table.triangles.empty());
+}
+
+TEST(MeshAdjTris, AgreesWithAPlainSearchWithAndWithoutUnusualTriangles) {
+    // Meshes whose triangles are all in range with three distinct corners take a path of their
+    // own; one triangle out of range or with a repeated corner sends the whole mesh the other way.
+    std::mt19937 random(3);
+    for (int round = 0; round < 200; ++round) {
+        const int numVertices = 1 + int(random() % 12);
+        Triangles triangles;
+        for (int t = int(random() % 40); t > 0; --t) {
+            std::array<int, 3> c{};
+            do
+                for (int& corner : c)
+                    corner = int(random() % numVertices);
+            while (round % 2 && (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) && numVertices > 2);
+            triangles.push_back({c[0], c[1], c[2]});
+        }
+        if (round % 4 == 3)
+            triangles.push_back({0, numVertices, 0});
+        SCOPED_TRACE(round);
+        auto mesh = makeMesh(Points(numVertices), triangles);
+        znGeom::MeshAdjTris table;
+        znGeom::meshAdjTris(*mesh, table);
+        ASSERT_EQ(table.getNumVertices(), numVertices);
+        EXPECT_EQ(table.getNumTriangles(), int(triangles.size()));
+        for (int v = 0; v < numVertices; ++v) {
+            std::vector<int> expected;
+            for (int t = 0; t < int(triangles.size()); ++t) {
+                const znGeom::MeshTriangle& c = triangles[t];
+                const bool inRange = c.a < numVertices && c.b < numVertices && c.c < numVertices;
+                if (inRange && (c.a == v || c.b == v || c.c == v))
+                    expected.push_back(t);
+            }
+            ASSERT_EQ(row(table, v), expected) << "vertex " << v;
+        }
+        EXPECT_EQ(table.offsets.back(), int(table.triangles.size()));
+    }
 }

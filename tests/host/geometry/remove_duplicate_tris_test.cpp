@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <random>
+#include <set>
 
 #include <znGeom/MeshAdjTris.h>
 #include <znGeom/MeshAlgorithms.h>
@@ -90,4 +94,145 @@ TEST(MeshRemoveDuplicateTris, TableOfAnotherMeshIsNotTrusted) {
     table.offsets = {0, 3, 1, 2, 3};
     znGeom::meshRemoveDuplicateTris(*mesh, table);
     EXPECT_EQ(trianglesOf(*mesh), (Triangles{{0, 1, 2}, {1, 2, 3}}));
+}
+
+namespace {
+
+// Triangles kept by a plain search: the first of each set of three in-range corners, with
+// degenerate and out-of-range triangles compared as they are.
+Triangles keptByReference(const Triangles& triangles, int numVertices) {
+    std::set<std::array<int, 3>> seen;
+    Triangles kept;
+    for (const znGeom::MeshTriangle& t : triangles) {
+        std::array<int, 3> corners{t.a, t.b, t.c};
+        std::sort(corners.begin(), corners.end());
+        const bool inRange = corners[0] >= 0 && corners[2] < numVertices;
+        if (!inRange || seen.insert(corners).second)
+            kept.push_back(t);
+    }
+    return kept;
+}
+
+// What a table decides, whatever it holds: within each row v, of the listed triangles whose
+// lowest corner is v, every one with the corners of an earlier listed one goes.
+Triangles keptByTable(const Triangles& triangles, const znGeom::MeshAdjTris& table) {
+    const auto sorted = [&](int t) {
+        std::array<int, 3> c{triangles[t].a, triangles[t].b, triangles[t].c};
+        std::sort(c.begin(), c.end());
+        return c;
+    };
+    std::set<int> removed;
+    for (int v = 0; v < table.getNumVertices(); ++v)
+        for (const int* i = table.begin(v); i != table.end(v); ++i)
+            for (const int* j = table.begin(v); j != table.end(v); ++j)
+                if (*i >= 0 && *i < *j && *j < int(triangles.size()) && sorted(*i)[0] == v &&
+                    sorted(*i) == sorted(*j))
+                    removed.insert(*j);
+    Triangles kept;
+    for (int t = 0; t < int(triangles.size()); ++t)
+        if (!removed.count(t))
+            kept.push_back(triangles[t]);
+    return kept;
+}
+
+// A strip of quads with its vertices numbered in order of first use, as after a merge, with
+// copies of its triangles planted near and far, rotated and reversed, some several times; a fan
+// around one vertex with more triangles than a row is searched through; degenerate triangles
+// and corners out of range, repeated too.
+Triangles plantedMesh(std::mt19937& random, int& numVertices) {
+    const int columns = 2 + int(random() % 12), bands = 1 + int(random() % 6);
+    Triangles triangles;
+    for (int b = 0; b < bands; ++b)
+        for (int c = 0; c < columns; ++c) {
+            const int up = b * columns, down = up + columns, next = (c + 1) % columns;
+            triangles.push_back({up + c, down + c, down + next});
+            triangles.push_back({up + c, down + next, up + next});
+        }
+    numVertices = (bands + 1) * columns;
+    const int hub = int(random() % numVertices), fan = 40 + int(random() % 20);
+    for (int i = 0; i < fan; ++i)
+        triangles.push_back({hub, numVertices + i, numVertices + i + 1});
+    numVertices += fan + 1;
+    triangles.push_back({0, 0, 1});
+    triangles.push_back({2, 2, 2});
+    triangles.push_back({0, 1, numVertices});
+    triangles.push_back({-1, 0, 1});
+
+    const int copies = int(random() % 30);
+    for (int k = 0; k < copies; ++k) {
+        const std::size_t from = random() % triangles.size();
+        znGeom::MeshTriangle t = triangles[from];
+        if (random() % 2)
+            t = {t.b, t.c, t.a};
+        if (random() % 2)
+            t = {t.c, t.b, t.a};
+        const std::size_t near = std::min(triangles.size(), from + 1 + random() % 20);
+        const std::size_t at =
+            random() % 2 ? near : from + 1 + random() % (triangles.size() - from);
+        triangles.insert(triangles.begin() + std::ptrdiff_t(at), t);
+    }
+
+    // Renumber the vertices by first use, so that most triangles are cleared without the table.
+    std::vector<int> order(numVertices + 2, -1);
+    int next = 0;
+    for (znGeom::MeshTriangle& t : triangles)
+        for (int* c : {&t.a, &t.b, &t.c})
+            if (*c >= 0 && *c < numVertices)
+                *c = order[*c] >= 0 ? order[*c] : (order[*c] = next++);
+    return triangles;
+}
+
+} // namespace
+
+TEST(MeshRemoveDuplicateTris, AgreesWithAPlainSearchOnPlantedAndRandomMeshes) {
+    std::mt19937 random(12);
+    for (int round = 0; round < 400; ++round) {
+        int numVertices = 0;
+        Triangles triangles;
+        if (round % 2) {
+            triangles = plantedMesh(random, numVertices);
+        } else {
+            // Few vertices in no particular order: repeats of every kind, near and far.
+            numVertices = 3 + int(random() % 6);
+            const int count = int(random() % 60);
+            const auto corner = [&] { return int(random() % (numVertices + 2)) - 1; };
+            for (int t = 0; t < count; ++t)
+                triangles.push_back({corner(), corner(), corner()});
+        }
+        SCOPED_TRACE(round);
+        auto mesh = makeMesh(Points(numVertices), triangles);
+        znGeom::resetMeshAlgorithmStats();
+        removeDuplicates(*mesh);
+        const Triangles expected = keptByReference(triangles, numVertices);
+        ASSERT_EQ(trianglesOf(*mesh), expected);
+        EXPECT_EQ(znGeom::meshAlgorithmStats().duplicatesRemoved,
+                  std::int64_t(triangles.size() - expected.size()));
+    }
+}
+
+TEST(MeshRemoveDuplicateTris, ATableOfTheRightSizeDecidesWhatItLists) {
+    // The table's rows are followed even where they do not describe the mesh: lists of random
+    // entries, some outside the triangles, some repeated, rows out of order.
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round) {
+        const int numVertices = 3 + int(random() % 5);
+        Triangles triangles;
+        const int count = 1 + int(random() % 30);
+        for (int t = 0; t < count; ++t)
+            triangles.push_back({int(random() % numVertices), int(random() % numVertices),
+                                 int(random() % (numVertices + 1))});
+        znGeom::MeshAdjTris table;
+        table.numTriangles = count;
+        table.offsets = {0};
+        for (int v = 0; v < numVertices; ++v) {
+            const int length = int(random() % (round % 3 ? 8 : 50));
+            for (int i = 0; i < length; ++i)
+                table.triangles.push_back(int(random() % (count + 2)) - 1);
+            table.offsets.push_back(int(table.triangles.size()));
+        }
+        SCOPED_TRACE(round);
+        auto mesh = makeMesh(Points(numVertices), triangles);
+        znGeom::meshRemoveDuplicateTris(*mesh, table);
+        ASSERT_EQ(trianglesOf(*mesh), keptByTable(triangles, table));
+    }
 }
