@@ -59,6 +59,14 @@ void checkPiece(const std::string& line, std::size_t length, bool restOfLineAfte
     mismatches.add(what);
 }
 
+// Every piece of `line` that reaches past the word, up to the 79 bytes of a piece, with each
+// kind of bytes after it.
+void checkEveryPieceEnd(const std::string& line, Mismatches& mismatches) {
+    for (std::size_t length = 7; length <= line.size() && length <= 79; ++length)
+        for (const bool restOfLineAfter : {false, true})
+            checkPiece(line, length, restOfLineAfter, mismatches);
+}
+
 std::string digits(std::mt19937& random, unsigned count, int draw) {
     std::string run;
     for (unsigned k = 0; k < count; ++k)
@@ -118,9 +126,7 @@ TEST(DecimalText, EveryShapeOfNumberAtEveryPieceEndReadsAsTheReference) {
         line += follower;
         if (!last)
             line += " 1 1";
-        for (std::size_t length = 7; length <= line.size() && length <= 79; ++length)
-            for (const bool restOfLineAfter : {false, true})
-                checkPiece(line, length, restOfLineAfter, mismatches);
+        checkEveryPieceEnd(line, mismatches);
     });
     EXPECT_EQ(mismatches.count, 0u) << "first: " << mismatches.first;
 }
@@ -161,9 +167,7 @@ TEST(DecimalText, NumbersAfterEveryRunOfWhiteSpaceReadAsTheReference) {
         line += follower;
         if (!last)
             line += " 1 1";
-        for (std::size_t length = 7; length <= line.size() && length <= 79; ++length)
-            for (const bool restOfLineAfter : {false, true})
-                checkPiece(line, length, restOfLineAfter, mismatches);
+        checkEveryPieceEnd(line, mismatches);
     });
     EXPECT_EQ(mismatches.count, 0u) << "first: " << mismatches.first;
 }
@@ -230,9 +234,7 @@ TEST(DecimalText, UnusualVertexLinesReadAsTheReference) {
     };
     Mismatches mismatches;
     for (const std::string& line : lines)
-        for (std::size_t length = 7; length <= line.size() && length <= 79; ++length)
-            for (const bool restOfLineAfter : {false, true})
-                checkPiece(line, length, restOfLineAfter, mismatches);
+        checkEveryPieceEnd(line, mismatches);
     EXPECT_EQ(mismatches.count, 0u) << "first: " << mismatches.first;
 }
 
@@ -250,9 +252,7 @@ TEST(DecimalText, VertexLinesOfMixedFormsAtEveryOffsetReadAsTheReference) {
         std::string line = "vertex" + std::string(1 + i % runs, i % 3 ? ' ' : '\t');
         line += numbers[i / runs % count] + " " + numbers[i / runs / count % count] + " " +
                 numbers[i / runs / count / count] + "\n";
-        for (std::size_t length = 7; length <= line.size() && length <= 79; ++length)
-            for (const bool restOfLineAfter : {false, true})
-                checkPiece(line, length, restOfLineAfter, mismatches);
+        checkEveryPieceEnd(line, mismatches);
     });
     EXPECT_EQ(mismatches.count, 0u) << "first: " << mismatches.first;
 }
