@@ -1,7 +1,5 @@
 #include "EdgeCensusStream.h"
 
-#include <algorithm>
-
 namespace stlio::detail {
 
 namespace {
