@@ -39,16 +39,11 @@ int stlImport::importBinarySTL() {
     const auto facets = static_cast<std::size_t>(count);
     const std::size_t perRead = std::min(facets, facetsPerRead);
     std::unique_ptr<unsigned char[]> records(new unsigned char[perRead * stlBinaryFacet::fileSize]);
-    stlBinaryFacet facet;
     for (std::size_t i = 0; i < facets;) {
         const std::size_t wanted = std::min(perRead, facets - i);
         const std::size_t got = std::fread(records.get(), stlBinaryFacet::fileSize, wanted, file);
         for (std::size_t r = 0; r < got; ++r, ++i) {
-            facet.decode(records.get() + r * stlBinaryFacet::fileSize);
-            float* corners = vertices + 9 * i;
-            std::memcpy(corners, facet.vertex1, sizeof facet.vertex1);
-            std::memcpy(corners + 3, facet.vertex2, sizeof facet.vertex2);
-            std::memcpy(corners + 6, facet.vertex3, sizeof facet.vertex3);
+            decodeCorners(records.get() + r * stlBinaryFacet::fileSize, vertices + 9 * i);
             const auto first = static_cast<int>(3 * i);
             int* triangle = triangles + 3 * i;
             triangle[0] = first;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <sys/types.h>
@@ -83,7 +84,8 @@ BinaryRun readWithImporter(std::FILE* file) {
     return run;
 }
 
-// Facets with corners and normals of every kind: ordinary, zero, collinear, NaN, huge.
+// Facets with corners and normals of every kind: ordinary, zero and -0, collinear, NaN, huge,
+// infinite, subnormal.
 std::string randomBinary(std::uint32_t seed, int facets) {
     std::mt19937 random(seed);
     std::vector<stltest::Facet> list;
@@ -95,6 +97,12 @@ std::string randomBinary(std::uint32_t seed, int facets) {
             return std::nanf("");
         case 2:
             return 3e38f;
+        case 3:
+            return -0.0f;
+        case 4:
+            return -std::numeric_limits<float>::infinity();
+        case 5:
+            return std::numeric_limits<float>::denorm_min();
         default:
             return static_cast<float>(static_cast<int>(random() % 2001) - 1000) / 8.0f;
         }
