@@ -34,8 +34,13 @@ void meshAdjTris(const CompactMesh& mesh, MeshAdjTris& table) {
     const int numTriangles = mesh.getNumTriangles();
     const int* triangles = mesh.getTrianglesRaw();
 
-    std::vector<int>& offsets = table.offsets;
-    detail::assignAdvised(offsets, static_cast<std::size_t>(numVertices) + 1, 0);
+    // Fresh storage for both arrays, which then read as zero without being written (their
+    // allocator's storage is cleared, and advised for huge pages where it is large): the rows
+    // are all written below, the counts start from zero.
+    MeshAdjTris::Ints().swap(table.offsets);
+    MeshAdjTris::Ints().swap(table.triangles);
+    MeshAdjTris::Ints& offsets = table.offsets;
+    offsets.resize(static_cast<std::size_t>(numVertices) + 1);
     int* ends = offsets.data();
     // Triangles with an index out of range or a repeated corner: a merged mesh has none, and
     // then the filing needs no test per triangle.
@@ -57,7 +62,7 @@ void meshAdjTris(const CompactMesh& mesh, MeshAdjTris& table) {
     const int entries = numVertices > 0 ? ends[numVertices - 1] : 0;
     offsets[numVertices] = entries;
 
-    detail::assignAdvised(table.triangles, static_cast<std::size_t>(entries), 0);
+    table.triangles.resize(static_cast<std::size_t>(entries));
     int* rows = table.triangles.data();
     if (unusual == 0) {
         // The corners and positions are read before any store, which the compiler would

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <memory>
-#include <vector>
 
 namespace znGeom::detail {
 
@@ -18,16 +17,6 @@ inline std::unique_ptr<int[]> workArray(std::size_t count) {
     std::unique_ptr<int[]> array(new int[count]);
     adviseHugePages(array.get(), count * sizeof(int));
     return array;
-}
-
-// Makes `v` hold `count` copies of `value`, advising fresh storage as above.
-inline void assignAdvised(std::vector<int>& v, std::size_t count, int value) {
-    if (v.capacity() < count) {
-        std::vector<int>().swap(v);
-        v.reserve(count);
-        adviseHugePages(v.data(), count * sizeof(int));
-    }
-    v.assign(count, value);
 }
 
 } // namespace znGeom::detail

@@ -28,7 +28,7 @@ constexpr std::size_t pairwiseLimit = 8;
 // True when the table's rows can be walked without leaving its arrays or the mesh's triangles.
 // The entries themselves are checked as they are read.
 bool fitsMesh(const MeshAdjTris& table, const CompactMesh& mesh) {
-    const std::vector<int>& offsets = table.offsets;
+    const MeshAdjTris::Ints& offsets = table.offsets;
     const auto numVertices = static_cast<std::size_t>(mesh.getNumVertices());
     if (table.numTriangles != mesh.getNumTriangles() || offsets.size() != numVertices + 1 ||
         offsets[0] != 0 || static_cast<std::size_t>(offsets.back()) != table.triangles.size())

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "RetainedBlocks.h"
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -14,8 +16,9 @@ namespace znGeom::detail {
 namespace {
 
 #if defined(__linux__)
-// Blocks from this size on are mapped fresh: the allocator would clear recycled memory itself.
-// stlio_bench, 1M facets: binary import 70 -> 36 ms unmerged, 118 -> 84 ms merged; faults /18.
+// Blocks from this size on are kept blocks or mapped fresh: the allocator would clear recycled
+// memory itself. stlio_bench, 1M facets: binary import 70 -> 36 ms unmerged, 118 -> 84 ms
+// merged; faults /18.
 constexpr std::size_t mappedFrom = std::size_t(1) << 20;
 constexpr std::size_t hugePage = std::size_t(1) << 21;
 constexpr std::size_t page = std::size_t(1) << 12;
@@ -32,6 +35,8 @@ void* allocateZeroed(std::size_t bytes) {
         return nullptr;
 #if defined(__linux__)
     if (bytes >= mappedFrom) {
+        if (void* block = takeRetained(mappedLength(bytes)))
+            return block;
         // Mapped with a huge page of slack, then trimmed to start on a huge-page boundary, so
         // the block's whole huge pages can be backed as such: a 36 MB vertex array then costs
         // 17 huge-page faults and 87 small ones for its end instead of 8,789. The end stays in
@@ -51,6 +56,7 @@ void* allocateZeroed(std::size_t bytes) {
         if (const std::size_t whole = bytes & ~(hugePage - 1); whole != 0)
             madvise(reinterpret_cast<void*>(aligned), whole, MADV_HUGEPAGE);
 #endif
+        noteMapped(length);
         return reinterpret_cast<void*>(aligned);
     }
 #endif
@@ -65,7 +71,7 @@ void releaseZeroed(void* block, std::size_t bytes) noexcept {
         return;
 #if defined(__linux__)
     if (bytes >= mappedFrom) {
-        munmap(block, mappedLength(bytes));
+        retainBlock(block, mappedLength(bytes));
         return;
     }
 #endif
@@ -75,13 +81,13 @@ void releaseZeroed(void* block, std::size_t bytes) noexcept {
 std::size_t trimZeroed(void* block, std::size_t bytes, std::size_t used) noexcept {
 #if defined(__linux__)
     if (block && bytes >= mappedFrom) {
-        // Costs the import no time: the pages are freed here instead of with the model (10M-facet
-        // binary import, fastest of 11 runs, 110.4 ns/facet without, 110.6 with).
+        // Costs the import no time: the pages are given back here instead of with the model
+        // (10M-facet binary import, fastest of 11 runs, 110.4 ns/facet without, 110.6 with).
         // The block stays above the mapping size and a page over it, so that whatever item size
         // divides what it keeps, releaseZeroed still knows it for a mapped one.
         const std::size_t keep = std::max(mappedLength(used), mappedFrom + page);
         if (const std::size_t length = mappedLength(bytes); length > keep) {
-            munmap(static_cast<char*>(block) + keep, length - keep);
+            retainBlock(static_cast<char*>(block) + keep, length - keep);
             return keep;
         }
     }
@@ -92,3 +98,13 @@ std::size_t trimZeroed(void* block, std::size_t bytes, std::size_t used) noexcep
 }
 
 } // namespace znGeom::detail
+
+namespace znGeom {
+
+void releaseKeptStorage() noexcept {
+#if defined(__linux__)
+    detail::releaseRetained();
+#endif
+}
+
+} // namespace znGeom

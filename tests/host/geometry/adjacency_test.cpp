@@ -46,7 +46,7 @@ TEST(MeshAdjTris, RefillingReplacesTheOldTable) {
     znGeom::meshAdjTris(*small, table);
     ASSERT_EQ(table.getNumVertices(), 3);
     EXPECT_EQ(table.getNumTriangles(), 1);
-    EXPECT_EQ(table.triangles, (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(table.triangles, (znGeom::MeshAdjTris::Ints{0, 0, 0}));
 
     auto empty = makeMesh({}, {});
     znGeom::meshAdjTris(*empty, table);

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <znGeom/ZeroFilledArray.h>
+
 // Threads: a table is unguarded: one table belongs to one thread at a time.
 
 namespace znGeom {
@@ -26,9 +28,10 @@ public:
     const int* end(int v) const noexcept { return triangles.data() + offsets[v + 1]; }
 
     // Filled by meshAdjTris(); hosts read them through the accessors above.
-    std::vector<int> offsets;   // numVertices + 1 entries
-    std::vector<int> triangles; // triangle indices
-    int numTriangles = 0;       // triangles of the mesh the table was built from
+    using Ints = std::vector<int, MeshArrayAllocator<int>>;
+    Ints offsets;         // numVertices + 1 entries
+    Ints triangles;       // triangle indices
+    int numTriangles = 0; // triangles of the mesh the table was built from
 };
 
 } // namespace znGeom

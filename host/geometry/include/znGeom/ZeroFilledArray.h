@@ -12,18 +12,58 @@ namespace znGeom {
 
 namespace detail {
 
-// `bytes` of zero bytes (null for 0; throws std::bad_alloc). Large blocks come straight from the
-// system, which hands out zero pages on first touch, so nothing is written here: a reader that
-// overwrites the whole block faults each page in once instead of zeroing it first.
+// `bytes` of zero bytes (null for 0; throws std::bad_alloc). Large blocks are kept blocks of
+// earlier arrays, cleared, or else come straight from the system, which hands out zero pages on
+// first touch, so nothing is written there: a reader that overwrites the whole block faults each
+// page in once instead of zeroing it first.
 void* allocateZeroed(std::size_t bytes);
-// Gives back a block of allocateZeroed(bytes).
+// Gives back a block of allocateZeroed(bytes); a large one is kept for the next arrays.
 void releaseZeroed(void* block, std::size_t bytes) noexcept;
-// Gives the system back the whole pages of a block of allocateZeroed(bytes) that lie beyond
-// its first `used` bytes, where the block came from the system. Returns the bytes the block
-// keeps (at least `used`); from then on it is a block of that many bytes.
+// Gives back the whole pages of a block of allocateZeroed(bytes) that lie beyond its first
+// `used` bytes, where the block is a large one; they are kept as releaseZeroed() keeps a block.
+// Returns the bytes the block keeps (at least `used`); from then on it is a block of that many
+// bytes.
 std::size_t trimZeroed(void* block, std::size_t bytes, std::size_t used) noexcept;
 
 } // namespace detail
+
+// The large blocks (1 MiB and more) that mesh arrays give back are kept for the arrays of the
+// next import in this process, which then need no fresh pages from the system: at most as many
+// bytes as the process's arrays once held at the same time, marked free so that the system may
+// take their pages back when memory runs short. This returns them to the system at once, for a
+// host that imports no more for a while. Any thread may call it.
+void releaseKeptStorage() noexcept;
+
+// A standard allocator over the same blocks, for mesh tables kept in std::vector: a large table
+// then takes the pages the soup gave back instead of fresh ones. Its storage reads as zero, so
+// elements it constructs without a value are left as they are: resize() of a vector with no
+// storage yet gives zeros without writing them.
+template <class T>
+struct MeshArrayAllocator {
+    static_assert(std::is_trivially_copyable_v<T>);
+    using value_type = T;
+    MeshArrayAllocator() noexcept = default;
+    template <class U>
+    MeshArrayAllocator(const MeshArrayAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (n > static_cast<std::size_t>(-1) / sizeof(T))
+            throw std::bad_alloc();
+        return static_cast<T*>(detail::allocateZeroed(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { detail::releaseZeroed(p, n * sizeof(T)); }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U; // default-initialised: the zero bytes stay
+    }
+    template <class U>
+    bool operator==(const MeshArrayAllocator<U>&) const noexcept {
+        return true;
+    }
+};
 
 // The storage of the mesh records: a growable array of trivially copyable items whose new items
 // read as zero bytes, as std::vector's value-initialised ones do, without writing them.
@@ -53,8 +93,9 @@ public:
     const Item& operator[](std::size_t i) const noexcept { return items[i]; }
 
     // `n` items: the first ones kept, the others zero. Shrinking a large block gives its unused
-    // pages back to the system: the merge shrinks a soup's vertex array to a sixth, and the
-    // mesh would otherwise hold the whole soup's memory for as long as the model lives.
+    // pages back (to be kept for the next arrays): the merge shrinks a soup's vertex array to a
+    // sixth, and the mesh would otherwise hold the whole soup's memory for as long as the model
+    // lives.
     void resize(std::size_t n) {
         if (n <= capacity) {
             if (n > count) // items beyond the size may hold earlier content
