@@ -4,10 +4,11 @@
 
 namespace stlio {
 
-// Scratch memory for one analysis: a single anonymous mapping, zero-filled, in huge pages where
-// the system grants them, handed out in pieces and returned whole. Fresh memory costs a page
-// fault per page touched, which for the arrays of a million-triangle mesh in 4 KiB pages would
-// cost more than the work done in them; whole 2 MiB pages cut the faults 512-fold.
+// Scratch memory for one analysis: a single zero-filled block of the mesh storage, handed out in
+// pieces and returned whole. After an import that block is one the clean-up gave back (the
+// soup's unused tail), cleared, so the analysis touches no fresh pages; otherwise it is mapped
+// fresh in huge pages where the system grants them (a page fault per 4 KiB page would cost more
+// than the work done in the arrays of a million-triangle mesh).
 class WorkArena {
 public:
     // Room for `bytes` bytes of pieces (each piece may take up to 63 more for its alignment).
