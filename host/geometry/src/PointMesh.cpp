@@ -51,17 +51,4 @@ void PointMesh::resizeVertexArray(int count) {
     numVertices = count;
 }
 
-void PointMesh::moveVertex(int from, int to) noexcept {
-    if (from == to)
-        return;
-    const auto f = static_cast<std::size_t>(from), t = static_cast<std::size_t>(to);
-    std::memcpy(&vertices[t * 3], &vertices[f * 3], 3 * sizeof(float));
-    if (!normals.empty())
-        std::memcpy(&normals[t * 3], &normals[f * 3], 3 * sizeof(float));
-    if (!uvs.empty())
-        std::memcpy(&uvs[t * 2], &uvs[f * 2], 2 * sizeof(float));
-    if (!colours.empty())
-        std::memcpy(&colours[t * 4], &colours[f * 4], 4 * sizeof(float));
-}
-
 } // namespace znGeom
