@@ -8,6 +8,7 @@
 
 #include <znGeom/MeshMerge.h>
 
+#include "RenumberTriangles.h"
 #include "mesh_builder.h"
 #include "run_merge.h"
 
@@ -103,5 +104,27 @@ TEST(MeshMergeSoup, ThrowingProgressLeavesTheMeshAsTheGeneralPathWould) {
         }
         EXPECT_EQ(trianglesOf(*mesh), expected) << at;
         EXPECT_EQ(pointsOf(*mesh), at == 0 ? points : pointsOf(*whole)) << at;
+    }
+}
+
+// The soup test reads the indices several at a time: one index out of place, wherever it lies
+// (inside a group or in the last ones after them), must make the mesh a general one.
+TEST(MeshMergeSoup, AnyIndexOutOfPlaceMakesAMeshGeneral) {
+    for (const int count : {1, 2, 3, 5, 7}) {
+        const int corners = 3 * count;
+        std::vector<int> triangles(static_cast<std::size_t>(corners));
+        for (int k = 0; k < corners; ++k)
+            triangles[static_cast<std::size_t>(k)] = k;
+        EXPECT_TRUE(znGeom::detail::isIdentitySoup(triangles.data(), count, corners)) << count;
+        EXPECT_FALSE(znGeom::detail::isIdentitySoup(triangles.data(), count, corners + 1));
+        for (int k = 0; k < corners; ++k) {
+            auto& index = triangles[static_cast<std::size_t>(k)];
+            for (const int wrong : {k + 1, k - 1, k ^ (1 << 30)}) {
+                index = wrong;
+                EXPECT_FALSE(znGeom::detail::isIdentitySoup(triangles.data(), count, corners))
+                    << count << " triangles, index " << k << " = " << wrong;
+            }
+            index = k;
+        }
     }
 }
