@@ -1,6 +1,5 @@
 #include <znGeom/PointMesh.h>
 
-#include <cstring>
 #include <stdexcept>
 
 namespace znGeom {

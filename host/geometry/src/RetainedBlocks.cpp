@@ -11,8 +11,6 @@ namespace znGeom::detail {
 
 namespace {
 
-constexpr std::size_t smallest = std::size_t(1) << 20; // no smaller block is ever asked for
-
 struct Block {
     char* start;
     std::size_t length;
@@ -38,6 +36,13 @@ void unmap(const Block& b) noexcept {
 #endif
 }
 
+// Counts `length` more bytes as held by arrays.
+void countInUse(std::size_t length) noexcept {
+    kept.inUse += length;
+    if (kept.inUse > kept.mostInUse)
+        kept.mostInUse = kept.inUse;
+}
+
 void removeAt(int k) noexcept {
     kept.keptBytes -= kept.blocks[k].length;
     for (int j = k + 1; j < kept.count; ++j)
@@ -48,7 +53,7 @@ void removeAt(int k) noexcept {
 // Adds b as the newest block, unless too small to serve; gives the oldest back while the room
 // or the ceiling is exceeded.
 void keep(const Block& b) noexcept {
-    if (b.length < smallest) {
+    if (b.length < largeBlock) { // no smaller block is ever asked for
         unmap(b);
         return;
     }
@@ -82,8 +87,7 @@ void* takeRetained(std::size_t length) noexcept {
         removeAt(best);
         if (b.length > length)
             keep({b.start + length, b.length - length});
-        kept.inUse += length;
-        kept.mostInUse = kept.inUse > kept.mostInUse ? kept.inUse : kept.mostInUse;
+        countInUse(length);
     }
     // Kept pages hold what their last array left, or zeros where the system took them. Cleared
     // outside the lock: the block is this caller's now.
@@ -119,9 +123,7 @@ void retainBlock(void* block, std::size_t length) noexcept {
 
 void noteMapped(std::size_t length) noexcept {
     std::lock_guard<std::mutex> hold(kept.lock);
-    kept.inUse += length;
-    if (kept.inUse > kept.mostInUse)
-        kept.mostInUse = kept.inUse;
+    countInUse(length);
 }
 
 void releaseRetained() noexcept {

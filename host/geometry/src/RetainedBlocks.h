@@ -15,6 +15,9 @@
 
 namespace znGeom::detail {
 
+// The size from which mesh arrays are mapped blocks of their own, and so kept when given back.
+inline constexpr std::size_t largeBlock = std::size_t(1) << 20;
+
 // A kept block of exactly `length` bytes (a multiple of the page size), zeroed; null when none
 // is long enough. The block counts as in use from now on.
 void* takeRetained(std::size_t length) noexcept;

@@ -19,7 +19,7 @@ namespace {
 // Blocks from this size on are kept blocks or mapped fresh: the allocator would clear recycled
 // memory itself. stlio_bench, 1M facets: binary import 70 -> 36 ms unmerged, 118 -> 84 ms
 // merged; faults /18.
-constexpr std::size_t mappedFrom = std::size_t(1) << 20;
+constexpr std::size_t mappedFrom = largeBlock;
 constexpr std::size_t hugePage = std::size_t(1) << 21;
 constexpr std::size_t page = std::size_t(1) << 12;
 

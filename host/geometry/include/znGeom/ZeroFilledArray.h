@@ -51,10 +51,8 @@ struct MeshArrayAllocator {
         return static_cast<T*>(detail::allocateZeroed(n * sizeof(T)));
     }
     void deallocate(T* p, std::size_t n) noexcept { detail::releaseZeroed(p, n * sizeof(T)); }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
+    // Only the construction without a value is the allocator's own; with values, std::vector
+    // constructs in place as with any allocator.
     template <class U>
     void construct(U* p) noexcept {
         ::new (static_cast<void*>(p)) U; // default-initialised: the zero bytes stay
