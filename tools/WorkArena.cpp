@@ -15,15 +15,12 @@ std::size_t roundUp(std::size_t n, std::size_t to) {
 
 } // namespace
 
-WorkArena::WorkArena(std::size_t bytes) {
-    mappedBytes_ = bytes == 0 ? 1 : bytes;
-    mapping_ = znGeom::detail::allocateZeroed(mappedBytes_);
-    next_ = static_cast<char*>(mapping_);
-    end_ = next_ + mappedBytes_;
-}
+WorkArena::WorkArena(std::size_t bytes)
+    : block_(static_cast<char*>(znGeom::detail::allocateZeroed(bytes))), next_(block_),
+      end_(block_ + bytes) {}
 
 WorkArena::~WorkArena() {
-    znGeom::detail::releaseZeroed(mapping_, mappedBytes_);
+    znGeom::detail::releaseZeroed(block_, static_cast<std::size_t>(end_ - block_));
 }
 
 void* WorkArena::takeBytes(std::size_t bytes) {

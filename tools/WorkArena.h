@@ -12,7 +12,7 @@ namespace stlio {
 class WorkArena {
 public:
     // Room for `bytes` bytes of pieces (each piece may take up to 63 more for its alignment).
-    // Throws std::bad_alloc when the system refuses the mapping.
+    // Throws std::bad_alloc when the storage cannot be had.
     explicit WorkArena(std::size_t bytes);
     ~WorkArena();
     WorkArena(const WorkArena&) = delete;
@@ -34,10 +34,9 @@ private:
     static constexpr std::size_t kAlignment = 64;
     void* takeBytes(std::size_t bytes);
 
-    void* mapping_ = nullptr;
-    std::size_t mappedBytes_ = 0;
-    char* next_ = nullptr;
-    char* end_ = nullptr;
+    char* block_; // the whole block, given back with its size, end_ - block_
+    char* next_;
+    char* end_;
 };
 
 } // namespace stlio
