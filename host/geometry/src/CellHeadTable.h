@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "HugePages.h"
-
 namespace znGeom::detail {
 
 // The merge's grid: an open-addressing table (power of two, linear probing) that maps each
@@ -33,7 +31,7 @@ public:
     // that only one table is held at a time.
     void reset(std::size_t size) {
         slots.reset();
-        slots = workArray(size);
+        slots = std::make_unique_for_overwrite<int[]>(size);
         std::fill_n(slots.get(), size, -1);
         numSlots = size;
         mask = size - 1;

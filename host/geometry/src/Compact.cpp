@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <memory>
 
-#include "HugePages.h"
 #include "MeshPass.h"
 #include "RenumberTriangles.h"
 
@@ -18,7 +17,7 @@ void meshCompact(CompactMesh& mesh, znUtil::Progress& progress) {
     progress.begin("compact mesh", static_cast<long long>(numVertices) + 2LL * numTriangles);
 
     // -1: unused so far; 0: used by a good triangle; then the vertex's new index.
-    const std::unique_ptr<int[]> index = detail::workArray(static_cast<std::size_t>(numVertices));
+    const auto index = std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(numVertices));
     std::fill_n(index.get(), numVertices, -1);
     const int* triangles = mesh.getTrianglesRaw();
     for (int t = 0; t < numTriangles; ++t) {

@@ -7,7 +7,6 @@
 #include <znGeom/MeshStats.h>
 
 #include "EdgeLength.h"
-#include "HugePages.h"
 #include "MergeTargets.h"
 #include "MeshPass.h"
 #include "RenumberTriangles.h"
@@ -68,7 +67,7 @@ void MeshMerge::merge(znUtil::Progress& progress) {
         soupTriangles.arm();
     } else {
         // Uninitialised on purpose: the pass writes every entry.
-        ownIndex = detail::workArray(static_cast<std::size_t>(numVertices));
+        ownIndex = std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(numVertices));
     }
     int* const newIndex = soup ? mesh.getTrianglesRaw() : ownIndex.get();
     detail::findMergeTargets(mesh.getVerticesRaw(), numVertices, tolerance, edgeLength, newIndex,
