@@ -22,11 +22,15 @@ if(TARGET stlio)
 endif()
 # A host program links the host libraries itself (it uses their entities), so it must find the
 # private folder too: the exported targets give it a run path there, wherever the package is
-# found, which stays in the program after its own install strips the build's run paths.
+# found, which stays in the program after its own install strips the build's run paths. Under
+# a prefix other than the system's (/usr), whose lib the loader does not search either, they
+# give one to libSTLIO's folder as well, so that a program runs from there as from /usr.
 foreach(library ${STLIO_HOST_LIBRARIES})
     target_link_options(${library} INTERFACE
         "$<INSTALL_INTERFACE:LINKER:-rpath,$<INSTALL_PREFIX>/${STLIO_HOST_LIBDIR}>")
 endforeach()
+target_link_options(STLIO INTERFACE
+    "$<INSTALL_INTERFACE:$<$<NOT:$<STREQUAL:$<INSTALL_PREFIX>,/usr>>:LINKER:-rpath,$<INSTALL_PREFIX>/${CMAKE_INSTALL_LIBDIR}>>")
 
 # The public headers come with their targets' header sets: libSTLIO's under include/STLIO, the
 # host's under include/znBase, znGeom and znModelDefn as their folders name them. The include
@@ -74,15 +78,30 @@ install(FILES
     ${PROJECT_BINARY_DIR}/STLIOConfigVersion.cmake
     DESTINATION ${STLIO_CMAKE_DIR})
 
-# pkg-config: the prefix is found from the .pc file's own place, so an install with
-# `cmake --install --prefix` anywhere gives a file that is right there.
-file(RELATIVE_PATH STLIO_PC_TO_PREFIX
-    ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
-# Without the trailing slash, the paths the file gives (and the run path it puts into programs)
-# have no empty component.
-string(REGEX REPLACE "/$" "" STLIO_PC_TO_PREFIX "${STLIO_PC_TO_PREFIX}")
-configure_file(${CMAKE_CURRENT_LIST_DIR}/stlio.pc.in ${PROJECT_BINARY_DIR}/stlio.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/stlio.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+# pkg-config: stlio.pc is written as it is installed, for the prefix it is installed to (the
+# configured one, or the one `cmake --install --prefix` gives), which it names literally, so that
+# pkg-config can tell the system's folders and leave them out of the flags. Run paths go only
+# where the loader does not look: always to the host libraries' private folder, and to lib only
+# under a prefix other than the system's.
+install(CODE "
+    set(pc_libdir [[${CMAKE_INSTALL_LIBDIR}]])
+    set(pc_includedir [[${CMAKE_INSTALL_INCLUDEDIR}]])
+    set(pc_hostlibdir [[${STLIO_HOST_LIBDIR}]])
+    set(pc_version [[${PROJECT_VERSION}]])
+    set(pc_template [[${CMAKE_CURRENT_LIST_DIR}/stlio.pc.in]])
+    set(pc_file [[${PROJECT_BINARY_DIR}/pkgconfig/stlio.pc]])"
+    CODE
+    [[
+    set(pc_prefix ${CMAKE_INSTALL_PREFIX})
+    string(REGEX REPLACE "(.)/+$" "\\1" pc_prefix "${pc_prefix}")
+    set(pc_rpath "-Wl,-rpath,\${hostlibdir}")
+    if(NOT pc_prefix STREQUAL "/usr")
+        set(pc_rpath "-Wl,-rpath,\${libdir} ${pc_rpath}")
+    endif()
+    configure_file(${pc_template} ${pc_file} @ONLY)
+    file(INSTALL DESTINATION ${CMAKE_INSTALL_PREFIX}/${pc_libdir}/pkgconfig TYPE FILE
+        FILES ${pc_file})
+    ]])
 
 # The documents: the README, the licence and the change log under share/doc/stlio, and the
 # manual page of stlio (with the project's version) under share/man/man1.
