@@ -33,15 +33,19 @@ target_link_options(STLIO INTERFACE
     "$<INSTALL_INTERFACE:$<$<NOT:$<STREQUAL:$<INSTALL_PREFIX>,/usr>>:LINKER:-rpath,$<INSTALL_PREFIX>/${CMAKE_INSTALL_LIBDIR}>>")
 
 # The public headers come with their targets' header sets: libSTLIO's under include/STLIO, the
-# host's under include/znBase, znGeom and znModelDefn as their folders name them. The include
-# folders are also stated plainly, for users whose CMake predates header sets (3.23).
+# host's (znBase, znGeom, znModelDefn, as their folders name them) under include/STLIO/host,
+# where the host's own or another package's folders of the same names cannot clash with them.
+# The targets and stlio.pc add both folders to the include path, so that a host writes
+# <stlImport.h> and <znBase/List.h>. The include folders are also stated plainly, for users whose
+# CMake predates header sets (3.23).
+set(STLIO_HOST_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/STLIO/host)
 install(TARGETS ${STLIO_HOST_LIBRARIES}
     EXPORT STLIOTargets
     LIBRARY DESTINATION ${STLIO_HOST_LIBDIR}
     ARCHIVE DESTINATION ${STLIO_HOST_LIBDIR}
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-    FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
-    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+    FILE_SET HEADERS DESTINATION ${STLIO_HOST_INCLUDEDIR}
+    INCLUDES DESTINATION ${STLIO_HOST_INCLUDEDIR})
 install(TARGETS STLIO
     EXPORT STLIOTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}

@@ -19,7 +19,8 @@ echo "== install to a scratch prefix"
 install_build "$cmake_command" "$build"
 
 for f in include/STLIO/stlImport.h include/STLIO/stlTranslator.h include/STLIO/stlErrors.h \
-    include/znBase/AppOutput.h include/znGeom/CompactMesh.h include/znModelDefn/model.h \
+    include/STLIO/host/znBase/AppOutput.h include/STLIO/host/znGeom/CompactMesh.h \
+    include/STLIO/host/znModelDefn/model.h \
     bin/stlio share/stlio/bracket.stl share/stlio/bracket-binary.stl \
     share/stlio/examples/host/CMakeLists.txt share/doc/stlio/README.md share/doc/stlio/LICENSE \
     share/doc/stlio/CHANGELOG.md share/man/man1/stlio.1; do
@@ -35,6 +36,11 @@ done
 for library in "${host_libraries[@]}"; do
     ! compgen -G "$libdir/$library.*" >/dev/null ||
         fail "$library is in the shared library folder ${libdir#"$prefix"/}, not in its stlio/"
+done
+
+# The host's header folders only in the private include folder, where no other package's clash.
+for f in include/znBase include/znGeom include/znModelDefn; do
+    [[ ! -e $prefix/$f ]] || fail "installed at the top of the include folder: $f"
 done
 
 echo "== every target of the CMake package states C++17"
