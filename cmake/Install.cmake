@@ -1,6 +1,8 @@
 # Installing libSTLIO: the libraries, their headers, the stlio tool and its sample, a CMake
 # package (find_package(STLIO) gives STLIO::STLIO and the host stand-in libraries behind it)
-# and a pkg-config file (stlio.pc).
+# and a pkg-config file (stlio.pc). Each rule names its component, one per Debian package
+# (Package.cmake): runtime (the shared libraries), development (headers, CMake package, stlio.pc,
+# the .so links) and tool (stlio, its manual page, the samples, the documents).
 include(CMakePackageConfigHelpers)
 
 set(STLIO_HOST_LIBRARIES Base GeometryDefn GeometryAlg VelmoModelBase VelmoModelDefn)
@@ -41,34 +43,35 @@ target_link_options(STLIO INTERFACE
 set(STLIO_HOST_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/STLIO/host)
 install(TARGETS ${STLIO_HOST_LIBRARIES}
     EXPORT STLIOTargets
-    LIBRARY DESTINATION ${STLIO_HOST_LIBDIR}
-    ARCHIVE DESTINATION ${STLIO_HOST_LIBDIR}
-    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-    FILE_SET HEADERS DESTINATION ${STLIO_HOST_INCLUDEDIR}
+    LIBRARY DESTINATION ${STLIO_HOST_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
+    ARCHIVE DESTINATION ${STLIO_HOST_LIBDIR} COMPONENT development
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
+    FILE_SET HEADERS DESTINATION ${STLIO_HOST_INCLUDEDIR} COMPONENT development
     INCLUDES DESTINATION ${STLIO_HOST_INCLUDEDIR})
 install(TARGETS STLIO
     EXPORT STLIOTargets
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-    FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/STLIO
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
+    FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/STLIO COMPONENT development
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/STLIO)
 
 if(TARGET stlio)
-    install(TARGETS stlio RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(TARGETS stlio RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
 endif()
 # The sample part, which stlio imports when no file is named, and the example host program.
 install(FILES
     ${PROJECT_SOURCE_DIR}/examples/bracket.stl
     ${PROJECT_SOURCE_DIR}/examples/bracket-binary.stl
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/stlio)
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/stlio COMPONENT tool)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/host
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/stlio/examples)
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/stlio/examples COMPONENT tool)
 
 install(EXPORT STLIOTargets
     NAMESPACE STLIO::
     FILE STLIOTargets.cmake
-    DESTINATION ${STLIO_CMAKE_DIR})
+    DESTINATION ${STLIO_CMAKE_DIR}
+    COMPONENT development)
 configure_package_config_file(
     ${CMAKE_CURRENT_LIST_DIR}/STLIOConfig.cmake.in
     ${PROJECT_BINARY_DIR}/STLIOConfig.cmake
@@ -80,7 +83,8 @@ write_basic_package_version_file(
 install(FILES
     ${PROJECT_BINARY_DIR}/STLIOConfig.cmake
     ${PROJECT_BINARY_DIR}/STLIOConfigVersion.cmake
-    DESTINATION ${STLIO_CMAKE_DIR})
+    DESTINATION ${STLIO_CMAKE_DIR}
+    COMPONENT development)
 
 # pkg-config: stlio.pc is written as it is installed, for the prefix it is installed to (the
 # configured one, or the one `cmake --install --prefix` gives), which it names literally, so that
@@ -105,7 +109,8 @@ install(CODE "
     configure_file(${pc_template} ${pc_file} @ONLY)
     file(INSTALL DESTINATION ${CMAKE_INSTALL_PREFIX}/${pc_libdir}/pkgconfig TYPE FILE
         FILES ${pc_file})
-    ]])
+    ]]
+    COMPONENT development)
 
 # The documents: the README, the licence and the change log under share/doc/stlio, and the
 # manual page of stlio (with the project's version) under share/man/man1.
@@ -113,10 +118,11 @@ install(FILES
     ${PROJECT_SOURCE_DIR}/README.md
     ${PROJECT_SOURCE_DIR}/LICENSE
     ${PROJECT_SOURCE_DIR}/CHANGELOG.md
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/stlio)
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/stlio COMPONENT tool)
 if(TARGET stlio)
     configure_file(${PROJECT_SOURCE_DIR}/doc/stlio.1.in ${PROJECT_BINARY_DIR}/stlio.1 @ONLY)
-    install(FILES ${PROJECT_BINARY_DIR}/stlio.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${PROJECT_BINARY_DIR}/stlio.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+        COMPONENT tool)
 endif()
 
 # The Debian package made from this install; a parent project (the fuzz project, a host that
