@@ -1,4 +1,5 @@
-// The general translator: its stubs, its life cycle, copy construction and the error messages.
+// The general translator: its stubs, its life cycle, copy construction and the error messages,
+// with the fixed texts of the codes on their own.
 
 #include <cstring>
 #include <filesystem>
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "import_fixtures.h"
+#include "stlErrorText.h"
 
 namespace stltest {
 namespace {
@@ -153,6 +155,10 @@ TEST(ErrorMessage, EveryCode) {
         translator.hasErrorText = c.hasErrorText;
         std::strcpy(translator.errorText, c.errorText);
         EXPECT_EQ(text(translator.getErrorMessage()), c.message) << c.error;
+        // The fixed texts alone, as the tool reports a code: the detail text is not among them.
+        EXPECT_EQ(std::string(znTranslatorStl::stlErrorText(c.error)),
+                  c.error == znTranslatorStl::STL_ERR_MESSAGE ? "" : c.message)
+            << c.error;
     }
 }
 
