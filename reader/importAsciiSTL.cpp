@@ -1,3 +1,4 @@
+#include "asciiSolidReader.h"
 #include "stlImport.h"
 #include "stlScanner.h"
 

@@ -2,8 +2,8 @@
 #include <climits>
 #include <memory>
 
+#include "stlBinaryRecords.h"
 #include "stlImport.h"
-#include "stlScanner.h"
 
 namespace znTranslatorStl {
 

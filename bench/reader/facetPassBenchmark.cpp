@@ -12,9 +12,9 @@
 
 #include <znBase/AppOutput.h>
 
-#include "asciiPieceByPiece.h"
 #include "asciiScanner.h"
 #include "asciiSolidReader.h"
+#include "ascii_piece_by_piece.h"
 #include "cLocaleScope.h"
 #include "uvSphereSTL.h"
 

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "asciiPieceByPiece.h"
 #include "asciiScanner.h"
+#include "ascii_piece_by_piece.h"
 #include "ascii_reader_run.h"
 #include "ascii_reference_lines.h"
 #include "line_corpus.h"

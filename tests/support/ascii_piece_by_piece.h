@@ -1,7 +1,7 @@
 #pragma once
 
 // The fast scanner without its usual-facet call, so that the reader takes every piece through
-// read(): the path that call must agree with, for the tests and benchmarks that compare them.
+// read(): the path that call must agree with, for the test and the benchmark that compare them.
 
 #include <cstdio>
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// The two passes of the ASCII STL reader over any source of line pieces: the fast scanner in
-// the importer, the reference steps (fgets and sscanf) where a test compares the two.
+// The grammar of an ASCII STL solid and the importer's messages about it: the reader's two
+// passes over any source of line pieces, the fast scanner in the importer, the reference steps
+// (fgets and sscanf) where a test compares the two.
 //
 // A source `Lines` offers: read() (the next piece and its first word), wordIs(AsciiKeyword),
 // parseVertex(float[3]) (the " %*s %f %f %f" conversion of the current line), atEnd() and
