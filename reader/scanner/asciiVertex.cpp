@@ -57,8 +57,8 @@ inline const char* skipWord(const char* at, const char* end) {
 // so no byte is classified again. False for any other field and for the rare operands that
 // neither scaledFloat() nor decimalFloat() converts; the caller then reads the line the
 // general way.
-inline bool lineNumber(const char* at, std::uint64_t digitMask, unsigned first, unsigned stop,
-                       float& value) {
+inline bool parseNumberField(const char* at, std::uint64_t digitMask, unsigned first, unsigned stop,
+                             float& value) {
     using namespace decimalDetail;
     const unsigned negative = unsigned{at[first] == '-'};
     const unsigned digitsAt = first + negative;
@@ -131,7 +131,7 @@ inline bool lineNumber(const char* at, std::uint64_t digitMask, unsigned first, 
         starts &= starts - 1;
         const unsigned stop =
             first + static_cast<unsigned>(std::countr_zero(masks.spaces >> first));
-        if (!lineNumber(at, masks.digits, first, stop, xyz[k]))
+        if (!parseNumberField(at, masks.digits, first, stop, xyz[k]))
             return false;
     }
     return true;
