@@ -40,6 +40,10 @@ inline const std::vector<std::string>& edgeNumbers() {
         "1e5.5",
         "1.5,2.5",
         "12345678901234567890",
+        // 20 digits with a point: the vertex line path takes 15 at most, and the float is
+        // 1844674.38
+        "1844674.4073709551621",
+        "-0.00000000000000012345678",
         "0.000000000000000000000000000000000000000000001",
         "1234567.5",
         "16777217",
