@@ -1,9 +1,9 @@
 #include <znGeom/MeshMerge.h>
 
 #include <cstddef>
-#include <memory>
 
 #include <znGeom/CompactMesh.h>
+#include <znGeom/MeshArray.h>
 #include <znGeom/MeshStats.h>
 
 #include "EdgeLength.h"
@@ -62,14 +62,13 @@ void MeshMerge::merge(znUtil::Progress& progress) {
     const bool soup = numTriangles > 0 &&
                       detail::isIdentitySoup(mesh.getTrianglesRaw(), numTriangles, numVertices);
     SoupTrianglesGuard soupTriangles(mesh);
-    std::unique_ptr<int[]> ownIndex;
+    MeshArray<int> ownIndex; // written whole by the pass
     if (soup) {
         soupTriangles.arm();
     } else {
-        // Uninitialised on purpose: the pass writes every entry.
-        ownIndex = std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(numVertices));
+        ownIndex.resize(static_cast<std::size_t>(numVertices));
     }
-    int* const newIndex = soup ? mesh.getTrianglesRaw() : ownIndex.get();
+    int* const newIndex = soup ? mesh.getTrianglesRaw() : ownIndex.data();
     detail::findMergeTargets(mesh.getVerticesRaw(), numVertices, tolerance, edgeLength, newIndex,
                              progress);
 
