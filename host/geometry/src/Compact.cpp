@@ -1,7 +1,7 @@
 #include <znGeom/CompactMesh.h>
 #include <znGeom/MeshAlgorithms.h>
 #include <znGeom/MeshArray.h>
-#include <znGeom/MeshStats.h>
+#include <znGeom/StandInExtension.h>
 
 #include <algorithm>
 #include <cstddef>

@@ -8,7 +8,7 @@
 
 #include <znGeom/MeshAdjTris.h>
 #include <znGeom/MeshAlgorithms.h>
-#include <znGeom/MeshStats.h>
+#include <znGeom/StandInExtension.h>
 
 #include "mesh_builder.h"
 
