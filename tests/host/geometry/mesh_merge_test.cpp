@@ -192,6 +192,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0, 1, 2}, {2, 1, 3}, {3, 4, 0}},
                  {{1e6f, 1e6f, 1e6f}, {above1e6, 1e6f, 1e6f}, {0, 0, 1e-31f}},
                  {{0, 1, 2}}},
+        // The usual edge of 2^23 makes cells 2^21 wide, so the ball around the second vertex
+        // ends exactly on the edge of its cell, where the first lies: the cell beyond must be
+        // searched.
+        EdgeCase{"ExactlyTheToleranceAcrossACellEdge",
+                 131072.0f,
+                 {{0x1p41f, 0x1p19f, 0x1p19f},
+                  {0x1p41f - 0x1p17f, 0x1p19f, 0x1p19f},
+                  {0x1p41f, 0x1p19f + 0x1p23f, 0x1p19f}},
+                 {{0, 1, 2}},
+                 {{0x1p41f, 0x1p19f, 0x1p19f}, {0x1p41f, 0x1p19f + 0x1p23f, 0x1p19f}},
+                 {}},
         EdgeCase{"SmallestToleranceReachesTheSmallestStep",
                  denormMin,
                  {{0, 0, 0}, {denormMin, 0, 0}, {2 * denormMin, 0, 0}, {3 * denormMin, 0, 0}},
