@@ -10,7 +10,7 @@
 #include <znBase/Filename.h>
 #include <znBase/IString.h>
 
-#include <znGeom/MeshStats.h>
+#include <znGeom/StandInExtension.h>
 
 #include "FailureReason.h"
 #include "FileFacts.h"

@@ -1,9 +1,8 @@
 #include "WorkArena.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <new>
-
-#include <znGeom/ZeroFilledArray.h>
 
 namespace stlio {
 
@@ -16,11 +15,13 @@ std::size_t roundUp(std::size_t n, std::size_t to) {
 } // namespace
 
 WorkArena::WorkArena(std::size_t bytes)
-    : block_(static_cast<char*>(znGeom::detail::allocateZeroed(bytes))), next_(block_),
-      end_(block_ + bytes) {}
+    : block_(static_cast<char*>(std::calloc(bytes, 1))), next_(block_), end_(block_ + bytes) {
+    if (!block_ && bytes != 0)
+        throw std::bad_alloc();
+}
 
 WorkArena::~WorkArena() {
-    znGeom::detail::releaseZeroed(block_, static_cast<std::size_t>(end_ - block_));
+    std::free(block_);
 }
 
 void* WorkArena::takeBytes(std::size_t bytes) {

@@ -4,11 +4,8 @@
 
 namespace stlio {
 
-// Scratch memory for one analysis: a single zero-filled block of the mesh storage, handed out in
-// pieces and returned whole. After an import that block is one the clean-up gave back (the
-// soup's unused tail), cleared, so the analysis touches no fresh pages; otherwise it is mapped
-// fresh in huge pages where the system grants them (a page fault per 4 KiB page would cost more
-// than the work done in the arrays of a million-triangle mesh).
+// Scratch memory for one analysis: a single zero-filled block from calloc, handed out in pieces
+// and returned whole.
 class WorkArena {
 public:
     // Room for `bytes` bytes of pieces (each piece may take up to 63 more for its alignment).
@@ -34,7 +31,7 @@ private:
     static constexpr std::size_t kAlignment = 64;
     void* takeBytes(std::size_t bytes);
 
-    char* block_; // the whole block, given back with its size, end_ - block_
+    char* block_; // the whole block
     char* next_;
     char* end_;
 };

@@ -8,7 +8,7 @@
 #include <znGeom/MeshAdjTris.h>
 #include <znGeom/MeshAlgorithms.h>
 #include <znGeom/MeshMerge.h>
-#include <znGeom/MeshStats.h>
+#include <znGeom/StandInExtension.h>
 
 #include "AllocationMeter.h"
 #include "SphereSoup.h"

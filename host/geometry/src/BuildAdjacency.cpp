@@ -4,7 +4,6 @@
 
 #include <cstddef>
 
-#include "HugePages.h"
 #include "MeshPass.h"
 
 namespace znGeom {
@@ -34,13 +33,11 @@ void meshAdjTris(const CompactMesh& mesh, MeshAdjTris& table) {
     const int numTriangles = mesh.getNumTriangles();
     const int* triangles = mesh.getTrianglesRaw();
 
-    // Fresh storage for both arrays, which then read as zero without being written (their
-    // allocator's storage is cleared, and advised for huge pages where it is large): the rows
-    // are all written below, the counts start from zero.
-    MeshAdjTris::Ints().swap(table.offsets);
+    // The counts start from zero; what the table held before is let go first, so that only one
+    // table is held at a time.
     MeshAdjTris::Ints().swap(table.triangles);
     MeshAdjTris::Ints& offsets = table.offsets;
-    offsets.resize(static_cast<std::size_t>(numVertices) + 1);
+    offsets.assign(static_cast<std::size_t>(numVertices) + 1, 0);
     int* ends = offsets.data();
     // Triangles with an index out of range or a repeated corner: a merged mesh has none, and
     // then the filing needs no test per triangle.

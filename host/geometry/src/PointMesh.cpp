@@ -13,7 +13,7 @@ std::size_t checkedCount(int count) {
 }
 
 template <class Record>
-void copyInitial(ZeroFilledArray<float>& into, const Record* from, std::size_t count) {
+void copyInitial(MeshArray<float>& into, const Record* from, std::size_t count) {
     constexpr std::size_t width = sizeof(Record) / sizeof(float);
     into.assign(reinterpret_cast<const float*>(from), count * width);
 }

@@ -1,15 +1,46 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
+#include <znGeom/MeshAdjTris.h>
+#include <znGeom/MeshArray.h>
+
 #include "mesh_builder.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define STORAGE_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define STORAGE_UNDER_ASAN 1
+#endif
+#endif
 
 using namespace stltest;
 using znGeom::CompactMesh;
 using znGeom::MeshColour;
 using znGeom::MeshNormal;
 using znGeom::MeshUV;
+
+namespace {
+
+// The resident size of this process in kB, or -1.
+long residentKb() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, "VmRSS:", 6) == 0)
+            std::sscanf(line + 6, "%ld", &kb);
+    std::fclose(status);
+    return kb;
+}
+
+} // namespace
 
 TEST(MeshStorage, NewStorageIsZeroFilledAndAttributesAbsent) {
     zn::Reference<CompactMesh> mesh(new CompactMesh(4, nullptr, nullptr, nullptr, nullptr));
@@ -69,8 +100,9 @@ TEST(MeshStorage, NegativeCountsThrowLengthError) {
     EXPECT_EQ(mesh.getNumVertices(), 2);
 }
 
-// Small arrays come from the heap, large ones are mapped fresh: both must read as zero where new,
-// and regrowing after a shrink must not bring back the old content kept in the block.
+// Small and large arrays (the C heap serves large ones as mappings of their own): both must read
+// as zero where new, and regrowing after a shrink must not bring back the old content, for the
+// mesh's arrays and the adjacency table's alike.
 class FreshStorage : public ::testing::TestWithParam<int> {};
 
 TEST_P(FreshStorage, ReadsZeroWhenNewAndAfterShrinkAndRegrow) {
@@ -98,9 +130,16 @@ TEST_P(FreshStorage, ReadsZeroWhenNewAndAfterShrinkAndRegrow) {
     EXPECT_TRUE(allZero(mesh.getVerticesRaw(), 3 * count, 3));
     EXPECT_TRUE(allZero(mesh.getTrianglesRaw(), 3 * count, 3));
 
-    mesh.resizeVertexArray(2 * n); // grows into a new block, the content moved
+    mesh.resizeVertexArray(2 * n); // grows past the first size, the content moved
     EXPECT_EQ(mesh.getVerticesRaw()[0], 7.0f);
     EXPECT_TRUE(allZero(mesh.getVerticesRaw(), 6 * count, 3));
+
+    znGeom::MeshAdjTris table;
+    table.offsets.assign(count, 7);
+    table.offsets.resize(1);
+    table.offsets.resize(count);
+    EXPECT_EQ(table.offsets[0], 7);
+    EXPECT_TRUE(allZero(table.offsets.data(), count, 1));
 }
 
 // A large array shrunk to part of itself gives the pages beyond back: what it keeps must survive
@@ -121,5 +160,48 @@ TEST(MeshStorage, ShrinkingALargeArrayKeepsItsFirstItems) {
     EXPECT_EQ(wrong, 0u);
 }
 
+// The memory of an array freed, or of the part of it a shrink gives up, goes back to the system
+// at once: nothing is held for later arrays. (A sanitizer's allocator keeps freed blocks in
+// quarantine, so there the figures say nothing.)
+TEST(MeshStorage, MemoryNoLongerUsedGoesBackToTheSystem) {
+#if STORAGE_UNDER_ASAN
+    GTEST_SKIP() << "the sanitizer's allocator holds freed blocks back on purpose";
+#endif
+    constexpr std::size_t n = std::size_t(16) << 20; // 64 MiB of floats
+    constexpr long slackKb = 8 << 10;
+    const struct {
+        const char* name;
+        std::size_t kept;
+    } cases[] = {{"freed", 0}, {"shrunk to a sixth", n / 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long before = residentKb();
+        {
+            znGeom::MeshArray<float> array;
+            array.resize(n);
+            std::fill_n(array.data(), n, 1.0f);
+            ASSERT_GT(residentKb(), before + 60 * 1024) << "the array was not made resident";
+            array.resize(c.kept);
+            EXPECT_LT(residentKb(), before + long(c.kept * sizeof(float) / 1024) + slackKb);
+        }
+        EXPECT_LT(residentKb(), before + slackKb);
+    }
+}
+
+#if STORAGE_UNDER_ASAN
+// A large array's block is the heap's again once freed, so a use after free is reported.
+TEST(MeshStorage, UseOfAFreedLargeArrayIsSeenByTheSanitizer) {
+    EXPECT_DEATH(
+        {
+            auto* array = new znGeom::MeshArray<int>;
+            array->resize(std::size_t(4) << 20);
+            int* items = array->data();
+            delete array;
+            static_cast<volatile int*>(items)[1000] = 1;
+        },
+        "heap-use-after-free");
+}
+#endif
+
 INSTANTIATE_TEST_SUITE_P(MeshStorage, FreshStorage, ::testing::Values(4, 300000),
-                         [](const auto& info) { return info.param < 1000 ? "Small" : "Mapped"; });
+                         [](const auto& info) { return info.param < 1000 ? "Small" : "Large"; });

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <znGeom/MeshArray.h>
 #include <znGeom/PointMesh.h>
-#include <znGeom/ZeroFilledArray.h>
 
 // Threads: a mesh is counted by plain increments and its arrays are unguarded, so one mesh
 // belongs to one thread at a time; distinct meshes are independent.
@@ -27,7 +27,7 @@ public:
 
 private:
     int numTriangles = 0;
-    ZeroFilledArray<int> triangles;
+    MeshArray<int> triangles;
 };
 
 } // namespace znGeom

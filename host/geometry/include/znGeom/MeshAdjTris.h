@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include <znGeom/ZeroFilledArray.h>
-
 // Threads: a table is unguarded: one table belongs to one thread at a time.
 
 namespace znGeom {
@@ -28,7 +26,7 @@ public:
     const int* end(int v) const noexcept { return triangles.data() + offsets[v + 1]; }
 
     // Filled by meshAdjTris(); hosts read them through the accessors above.
-    using Ints = std::vector<int, MeshArrayAllocator<int>>;
+    using Ints = std::vector<int>;
     Ints offsets;         // numVertices + 1 entries
     Ints triangles;       // triangle indices
     int numTriangles = 0; // triangles of the mesh the table was built from

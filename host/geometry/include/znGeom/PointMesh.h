@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include <znGeom/Entity.h>
+#include <znGeom/MeshArray.h>
 #include <znGeom/MeshTypes.h>
-#include <znGeom/ZeroFilledArray.h>
 
 // Threads: a mesh's arrays are unguarded: one mesh belongs to one thread at a time; distinct
 // meshes are independent.
@@ -66,10 +66,10 @@ public:
 
 private:
     int numVertices;
-    ZeroFilledArray<float> vertices; // 3 per vertex
-    ZeroFilledArray<float> normals;  // 3 per vertex, or empty
-    ZeroFilledArray<float> uvs;      // 2 per vertex, or empty
-    ZeroFilledArray<float> colours;  // 4 per vertex, or empty
+    MeshArray<float> vertices; // 3 per vertex
+    MeshArray<float> normals;  // 3 per vertex, or empty
+    MeshArray<float> uvs;      // 2 per vertex, or empty
+    MeshArray<float> colours;  // 4 per vertex, or empty
 };
 
 } // namespace znGeom
