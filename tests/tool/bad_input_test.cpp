@@ -41,16 +41,16 @@ std::string sparseBinary(const stltest::TempDir& d, const char* name, std::uint3
     return path;
 }
 
-const char* const kMalformedAscii = "solid broken\n"
-                                    "  facet normal 0 0 1\n"
-                                    "    outer loop\n"
-                                    "      vertex 0 0 0\n"
-                                    "      vertex 1 0 0\n"
-                                    "    endloop\n"
-                                    "  endfacet\n"
-                                    "endsolid broken\n";
+const char* const malformedAscii = "solid broken\n"
+                                   "  facet normal 0 0 1\n"
+                                   "    outer loop\n"
+                                   "      vertex 0 0 0\n"
+                                   "      vertex 1 0 0\n"
+                                   "    endloop\n"
+                                   "  endfacet\n"
+                                   "endsolid broken\n";
 
-const BadInput kBadInputs[] = {
+const BadInput badInputs[] = {
     {"missing", [](const stltest::TempDir& d) { return d.path("missing.stl"); }, 1, "not opened",
      "no such file (error 3: STL file does not exist.)"},
     {"directory",
@@ -102,8 +102,8 @@ const BadInput kBadInputs[] = {
          return d.path("pipe.stl");
      },
      1, "not opened", "not a regular file (a named pipe)"},
-    {"malformedAscii",
-     [](const stltest::TempDir& d) { return d.write("bad.stl", kMalformedAscii); }, 2, "malformed",
+    {"malformedAscii", [](const stltest::TempDir& d) { return d.write("bad.stl", malformedAscii); },
+     2, "malformed",
      "malformed ASCII STL data (Found 2 vertices and 1 triangles), the model has no product"},
     {"binaryWithoutFacets",
      [](const stltest::TempDir& d) { return d.write("none.stl", stltest::binaryStl({})); }, 2,
@@ -183,7 +183,7 @@ TEST_P(BadInputTest, JsonCarriesTheFailure) {
     EXPECT_FALSE(file.contains("mesh"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, BadInputTest, ::testing::ValuesIn(kBadInputs),
+INSTANTIATE_TEST_SUITE_P(Inputs, BadInputTest, ::testing::ValuesIn(badInputs),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A file under /sys that the file system sizes at a page or more and that holds one short line;
@@ -261,7 +261,7 @@ TEST(BadInput, UnreadableFileIsNamedSo) {
 TEST(BadInput, HighestStatusOfSeveralFilesApplies) {
     stltest::TempDir scratch;
     const std::string good = scratch.write("good.stl", stltest::asciiStl(stltest::cubeFacets()));
-    const std::string bad = scratch.write("bad.stl", kMalformedAscii);
+    const std::string bad = scratch.write("bad.stl", malformedAscii);
     const std::string missing = scratch.path("missing.stl");
 
     struct Case {
@@ -291,7 +291,7 @@ struct UsageCase {
     const char* says;
 };
 
-const UsageCase kUsageCases[] = {
+const UsageCase usageCases[] = {
     {"unknownOption", {"--bogus"}, "--bogus"},
     {"toleranceNotANumber", {"--tolerance", "abc"}, "'abc' is not a number"},
     {"toleranceNegative", {"--tolerance", "-1"}, "not a finite number of 0 or more"},
@@ -320,7 +320,7 @@ TEST_P(UsageTest, WrongCommandLineIsStatus64) {
     EXPECT_THAT(run.err, HasSubstr("Run 'stlio --help' for the options."));
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, UsageTest, ::testing::ValuesIn(kUsageCases),
+INSTANTIATE_TEST_SUITE_P(Arguments, UsageTest, ::testing::ValuesIn(usageCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

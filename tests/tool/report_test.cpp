@@ -91,7 +91,7 @@ struct WindingCase {
     double volume; // 0 for none
 };
 
-const WindingCase kWindingCases[] = {
+const WindingCase windingCases[] = {
     {"cube", cube, false, 0, 1, 1.0},
     {"reversedFacet", cubeWithReversedFacet, false, 3, 1, 0.0},
     {"reversedFacetBinary", cubeWithReversedFacet, true, 3, 1, 0.0},
@@ -125,7 +125,7 @@ TEST_P(WindingTest, VolumeOnlyForClosedConsistentShells) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Meshes, WindingTest, ::testing::ValuesIn(kWindingCases),
+INSTANTIATE_TEST_SUITE_P(Meshes, WindingTest, ::testing::ValuesIn(windingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The importer keeps a zero-normal facet as read but turns the others: the winding breaks, and
@@ -219,7 +219,7 @@ std::string binaryTitled(const std::string& title80) {
     return stltest::binaryStl(stltest::cubeFacets(), title80);
 }
 
-const TitleCase kTitleCases[] = {
+const TitleCase titleCases[] = {
     {"asciiName", stltest::asciiStl(stltest::cubeFacets(), "my part"), "my part"},
     {"binaryPaddedWithZeros", binaryTitled("bracket rev 2"), "bracket rev 2"},
     {"binaryTrailingSpaces", binaryTitled("bracket" + std::string(73, ' ')), "bracket"},
@@ -243,7 +243,7 @@ TEST_P(TitleTest, TextAndJsonAgree) {
     EXPECT_THAT(runTool({"-q", file}, scratch).out, HasSubstr(" STL, title \"" + title + "\"\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Titles, TitleTest, ::testing::ValuesIn(kTitleCases),
+INSTANTIATE_TEST_SUITE_P(Titles, TitleTest, ::testing::ValuesIn(titleCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

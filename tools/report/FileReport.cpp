@@ -5,16 +5,16 @@ namespace stlio {
 ExitStatus exitStatusOf(Outcome outcome) noexcept {
     switch (outcome) {
     case Outcome::Complete:
-        return kExitComplete;
+        return exitComplete;
     case Outcome::NotOpened:
-        return kExitNotOpened;
+        return exitNotOpened;
     case Outcome::Malformed:
-        return kExitMalformed;
+        return exitMalformed;
     case Outcome::TooLarge:
     case Outcome::Internal:
-        return kExitInternal;
+        return exitInternal;
     }
-    return kExitInternal;
+    return exitInternal;
 }
 
 const char* outcomeName(Outcome outcome) noexcept {

@@ -33,9 +33,9 @@ json volumeToJson(const EdgeCensus& census, double signedVolume, bool finite) {
                                                             : json(nullptr);
 }
 
-json shellsToJson(const MeshStats& mesh) {
+json shellsToJson(const MeshMeasures& mesh) {
     json shells = json::array();
-    for (const ShellStats& shell : mesh.shells)
+    for (const ShellMeasures& shell : mesh.shells)
         shells.push_back({
             {"triangles", shell.triangles},
             {"closed", shell.census.closed()},
@@ -45,7 +45,7 @@ json shellsToJson(const MeshStats& mesh) {
     return shells;
 }
 
-json meshToJson(const MeshStats& mesh) {
+json meshToJson(const MeshMeasures& mesh) {
     const bool finite = mesh.finite();
     const EdgeCensus& census = mesh.census;
     return {
@@ -108,7 +108,8 @@ json fileToJson(const FileReport& report, bool withTree) {
         file["error"] = std::move(error);
     }
     if (report.mesh) {
-        file["cleanup"] = cleanupToJson(report.cleanup);
+        if (report.cleanup)
+            file["cleanup"] = cleanupToJson(*report.cleanup);
         file["mesh"] = meshToJson(*report.mesh);
         file["warnings"] = report.warnings;
     }
@@ -130,7 +131,7 @@ json fileToJson(const FileReport& report, bool withTree) {
     return file;
 }
 
-json runToJson(const ToolOptions& options, const std::vector<json>& files, int exitStatus) {
+json runToJson(const StlOptions& options, const std::vector<json>& files, int exitStatus) {
     return {
         {"tool", "stlio"},
         {"version", STLIO_VERSION},

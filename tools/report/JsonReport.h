@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "CommandLine.h"
 #include "FileReport.h"
+#include "StlOptions.h"
 
 namespace stlio {
 
@@ -15,7 +15,7 @@ nlohmann::ordered_json fileToJson(const FileReport& report, bool withTree);
 
 // The whole run as one JSON document: the tool, the options used, one object per file and the
 // exit status.
-nlohmann::ordered_json runToJson(const ToolOptions& options,
+nlohmann::ordered_json runToJson(const StlOptions& options,
                                  const std::vector<nlohmann::ordered_json>& files, int exitStatus);
 
 // Writes `document` with two-space indents; bytes that are not UTF-8 (in a legacy path or an

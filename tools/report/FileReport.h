@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ExitStatus.h"
-#include "MeshStats.h"
+#include "MeshAnalysis.h"
 #include "ModelTree.h"
 
 namespace stlio {
@@ -22,10 +22,14 @@ enum class Outcome {
 ExitStatus exitStatusOf(Outcome outcome) noexcept;
 const char* outcomeName(Outcome outcome) noexcept; // "complete", "malformed", ...
 
-// What the host's clean-up algorithms did to the mesh during one import.
+// What the host's clean-up algorithms did to the mesh during one import, as the host stand-in
+// records it.
 struct CleanupCounts {
-    long long verticesMerged = 0;        // joined to an earlier vertex
-    long long degenerateRemoved = 0;     // triangles that collapsed: two corners on one vertex
+    long long verticesMerged = 0;    // joined to an earlier vertex
+    long long degenerateRemoved = 0; // triangles that collapsed: two corners on one vertex
+    // Of those, the triangles the file itself wrote with two equal corners; the rest were
+    // collapsed by the merge tolerance.
+    long long degenerateWritten = 0;
     long long duplicatesRemoved = 0;     // triangles that repeated an earlier one
     long long unusedVerticesRemoved = 0; // vertices no kept triangle uses
 };
@@ -40,14 +44,13 @@ struct FileReport {
     bool classified = false;
     bool binary = false;
     std::string title; // printable: the binary title bytes or the name on the "solid" line
+    // What the reader stored: the facets whose three corners it stored, and those corners.
     long long trianglesRead = 0;
     long long verticesRead = 0;
     // Binary facets whose stored normal is zero: the importer keeps their corners as read.
     long long zeroNormalFacets = 0;
-    // Facets the file itself gives two equal corners; the rest of those the clean-up
-    // dropped as collapsed were collapsed by the merge tolerance.
-    long long facetsWrittenDegenerate = 0;
-    CleanupCounts cleanup;
+    // Absent where the host does not record what its clean-up did.
+    std::optional<CleanupCounts> cleanup;
     std::vector<std::string> warnings; // about the clean-up, one sentence each
 
     // Failures: the importer's code (0 when it gave none), its message (may be empty) and what
@@ -58,7 +61,7 @@ struct FileReport {
     std::string hint; // what the file would have needed; empty when there is nothing to add
 
     std::optional<ModelSummary> model; // whenever the importer returned a model
-    std::optional<MeshStats> mesh;     // of the model's mesh, after the clean-up
+    std::optional<MeshMeasures> mesh;  // of the model's mesh, after the clean-up
 };
 
 } // namespace stlio

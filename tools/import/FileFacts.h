@@ -1,20 +1,21 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace stlio {
 
-// What the tool reads from a file itself, beside the import, to explain what the import did.
+// What the import does not keep of a binary file, read with the library's own record layout.
 struct BinaryFacetFacts {
     long long zeroNormals = 0;  // facets whose stored normal is (0, 0, 0)
     long long equalCorners = 0; // facets with two corners written equal
 };
 
-// One pass over the facet records of a binary STL file of `facets` facets. The facets with
-// equal corners are counted only when asked, and left at zero otherwise: most imports drop no
-// triangle, and then only the normals are compared.
-BinaryFacetFacts scanBinaryFacets(const std::string& path, long long facets,
-                                  bool equalCorners = true);
+// The first `facets` facet records of the binary STL file at `path` (fewer when it holds
+// fewer). The facets with equal corners are counted only when asked, and left at zero
+// otherwise: most imports drop no triangle, and then only the normals are looked at.
+BinaryFacetFacts readBinaryFacetFacts(const std::string& path, long long facets,
+                                      bool equalCorners = true);
 
 // The facets of an ASCII STL file with two corners written equal (as numbers, not as text).
 long long countAsciiEqualCorners(const std::string& path);

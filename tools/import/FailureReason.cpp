@@ -12,14 +12,14 @@ namespace stlio {
 
 namespace {
 
-constexpr long long kLeadBytes = znTranslatorStl::stlFormat::headerSize;
-constexpr long long kTitleBytes = znTranslatorStl::stlFormat::titleSize;
-constexpr long long kRecordBytes = znTranslatorStl::stlFormat::facetSize;
+constexpr long long leadBytes = znTranslatorStl::stlFormat::headerSize;
+constexpr long long titleBytes = znTranslatorStl::stlFormat::titleSize;
+constexpr long long recordBytes = znTranslatorStl::stlFormat::facetSize;
 
 // The importer's mesh counts its vertices in an int: a binary file may announce at most a
 // third of that, an ASCII file that many facets and vertices.
-constexpr long long kMostBinaryFacets = INT_MAX / 3;
-constexpr long long kMostAsciiCount = INT_MAX;
+constexpr long long mostBinaryFacets = INT_MAX / 3;
+constexpr long long mostAsciiCount = INT_MAX;
 
 bool startsAsSolid(std::string_view lead) {
     const std::size_t text = lead.find_first_not_of(" \t\r\n");
@@ -29,16 +29,16 @@ bool startsAsSolid(std::string_view lead) {
 // For code 4 on a file whose first 84 bytes were read: the size its facet count needs as
 // binary STL. Empty where the size would fit, which is not what the importer found.
 std::string binarySizeHint(std::string_view lead, long long size) {
-    const auto* count = reinterpret_cast<const unsigned char*>(lead.data() + kTitleBytes);
+    const auto* count = reinterpret_cast<const unsigned char*>(lead.data() + titleBytes);
     const long long facets = std::uint32_t{count[0]} | std::uint32_t{count[1]} << 8 |
                              std::uint32_t{count[2]} << 16 | std::uint32_t{count[3]} << 24;
-    const long long wanted = kLeadBytes + kRecordBytes * facets;
+    const long long wanted = leadBytes + recordBytes * facets;
     if (wanted == size)
         return {};
     std::string hint = fmt::format("as binary STL its facet count {} needs {} bytes, and it has {}",
                                    facets, wanted, size);
     if (wanted > size)
-        hint += fmt::format(" (room for {} whole facets)", (size - kLeadBytes) / kRecordBytes);
+        hint += fmt::format(" (room for {} whole facets)", (size - leadBytes) / recordBytes);
     return hint;
 }
 
@@ -78,28 +78,28 @@ Explanation explainRefusal(const FileProbe& probe, int code, std::string_view le
         return {"no such file", {}};
     if (code == stl::STL_ERR_FORMAT) {
         // The importer read 84 bytes; a smaller size is the file system's, not the file's.
-        if (probe.size < kLeadBytes)
+        if (probe.size < leadBytes)
             return {notStl(), fmt::format("the file system gives its size as {} bytes, though it "
                                           "holds more",
                                           probe.size)};
         // Fewer bytes now than the importer read: the file changed, and its count says nothing.
-        if (lead.size() < static_cast<std::size_t>(kLeadBytes))
+        if (lead.size() < static_cast<std::size_t>(leadBytes))
             return {notStl(), {}};
         return {notStl(), binarySizeHint(lead, probe.size)};
     }
-    if (code == stl::STL_ERR_INIT && lead.size() < static_cast<std::size_t>(kLeadBytes)) {
+    if (code == stl::STL_ERR_INIT && lead.size() < static_cast<std::size_t>(leadBytes)) {
         // The bytes a read finds, not the size the file system gives, are what the importer
         // had: files under /sys give 4096 and hold a line.
         const std::string hint =
             startsAsSolid(lead)
                 ? fmt::format("an empty solid is shorter than the {} bytes the importer needs",
-                              kLeadBytes)
+                              leadBytes)
                 : std::string();
         if (lead.empty())
-            return {fmt::format("empty file, where STL needs at least {} bytes", kLeadBytes), hint};
-        return {fmt::format("too short: {} bytes, where STL needs at least {}", lead.size(),
-                            kLeadBytes),
-                hint};
+            return {fmt::format("empty file, where STL needs at least {} bytes", leadBytes), hint};
+        return {
+            fmt::format("too short: {} bytes, where STL needs at least {}", lead.size(), leadBytes),
+            hint};
     }
     return {"could not be read", {}};
 }
@@ -108,11 +108,11 @@ NoProductExplanation explainNoProduct(const FileReport& report, long long header
     if (report.binary) {
         // A count of 2^31 or more reads as a negative int and one above a third of INT_MAX
         // as too many vertices: the reader makes no mesh for either and writes no line.
-        if (headerFacets > kMostBinaryFacets)
+        if (headerFacets > mostBinaryFacets)
             return {Outcome::TooLarge,
                     fmt::format("too large: {} facets exceed what the importer can hold (at most "
                                 "{})",
-                                headerFacets, kMostBinaryFacets)};
+                                headerFacets, mostBinaryFacets)};
         if (headerFacets == 0)
             return {Outcome::Malformed, "malformed binary STL data (the file holds no facets)"};
         if (report.trianglesRead < headerFacets)
@@ -135,7 +135,7 @@ NoProductExplanation explainNoProduct(const FileReport& report, long long header
     return {Outcome::TooLarge,
             fmt::format("too large: its facets or vertices exceed what the importer can hold (at "
                         "most {} of each)",
-                        kMostAsciiCount)};
+                        mostAsciiCount)};
 }
 
 } // namespace stlio

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "MeshStats.h"
+#include "MeshAnalysis.h"
 #include "mesh_builder.h"
 
 namespace {
@@ -53,7 +53,7 @@ struct SumCase {
     std::vector<int> dropped; // triangles given a repeated corner
 };
 
-const SumCase kSumCases[] = {
+const SumCase sumCases[] = {
     {"one", 1, {}},
     {"two", 2, {}},
     {"odd", 7, {}},
@@ -73,7 +73,7 @@ TEST_P(MeasureSumTest, AreaAndVolumeAreThePlainSumsInOrder) {
         triangles.push_back({t, t + 1 + t % 2, t + 2 - t % 2});
     for (int t : c.dropped)
         triangles[t].c = triangles[t].a;
-    const stlio::MeshStats stats = stlio::measureMesh(*stltest::makeMesh(points, triangles));
+    const stlio::MeshMeasures stats = stlio::measureMesh(*stltest::makeMesh(points, triangles));
     const PlainSums expected = plainSums(points, triangles);
     EXPECT_EQ(stats.degenerateTriangles, static_cast<long long>(c.dropped.size()));
     EXPECT_EQ(stats.area, expected.area);
@@ -83,7 +83,7 @@ TEST_P(MeasureSumTest, AreaAndVolumeAreThePlainSumsInOrder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, MeasureSumTest, ::testing::ValuesIn(kSumCases),
+INSTANTIATE_TEST_SUITE_P(Orders, MeasureSumTest, ::testing::ValuesIn(sumCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -12,7 +12,7 @@ namespace stlio {
 
 namespace {
 
-constexpr const char* kExamples = R"(Exit status:
+constexpr const char* helpFooter = R"(Exit status:
   0   every file gave a complete model
   1   a file could not be opened or is not STL (missing, a directory, unreadable, too short)
   2   a file's STL data was malformed: the model has no product
@@ -31,7 +31,7 @@ Examples:
 )";
 
 // A tolerance is a finite number, zero or more.
-const CLI::Validator kTolerance(
+const CLI::Validator toleranceCheck(
     [](std::string& text) -> std::string {
         try {
             std::size_t used = 0;
@@ -58,7 +58,7 @@ int parseCommandLine(int argc, char** argv, ToolOptions& options) {
                  "as the \"stl\" options say, and reports on the model that was built.",
                  "stlio");
     app.set_version_flag("--version", "stlio " STLIO_VERSION, "Print the version and exit");
-    app.footer(kExamples);
+    app.footer(helpFooter);
 
     bool noMerge = false;
     bool keepDuplicates = false;
@@ -70,10 +70,10 @@ int parseCommandLine(int argc, char** argv, ToolOptions& options) {
     app.add_flag("--keep-duplicates", keepDuplicates,
                  "Keep duplicate triangles (wantDeleteDuplicateTris off)");
     CLI::Option* tolerance =
-        app.add_option("--tolerance", options.tolerance,
+        app.add_option("--tolerance", options.stl.tolerance,
                        "Merge vertices closer than T (mergeVerticesTolerance; default 1e-05)")
             ->type_name("T")
-            ->check(kTolerance);
+            ->check(toleranceCheck);
     app.add_flag("--tree", options.tree, "Print the whole model tree of each import");
     app.add_flag("--json", options.json,
                  "Print one JSON document for the run; log lines go into it");
@@ -85,15 +85,15 @@ int parseCommandLine(int argc, char** argv, ToolOptions& options) {
         if (e.get_exit_code() == 0)
             return app.exit(e); // --help or --version: printed on standard output
         fmt::print(stderr, "stlio: {}\nRun 'stlio --help' for the options.\n", e.what());
-        return kExitUsage;
+        return exitUsage;
     }
     if (noMerge && tolerance->count() > 0) {
         fmt::print(stderr, "stlio: --tolerance with --no-merge: no vertices are merged, so no "
                            "tolerance applies\nRun 'stlio --help' for the options.\n");
-        return kExitUsage;
+        return exitUsage;
     }
-    options.mergeVertices = !noMerge;
-    options.deleteDuplicates = !keepDuplicates;
+    options.stl.mergeVertices = !noMerge;
+    options.stl.deleteDuplicates = !keepDuplicates;
     return -1;
 }
 

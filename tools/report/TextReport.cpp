@@ -87,30 +87,29 @@ std::string windingText(const EdgeCensus& census) {
                        census.inconsistentEdges, census.manifoldEdges);
 }
 
-constexpr int kShellsListed = 10; // more would bury the rest of the report
+constexpr int shellsListed = 10; // more would bury the rest of the report
 
-void printShells(std::FILE* out, const MeshStats& mesh, const std::string& unit) {
+void printShells(std::FILE* out, const MeshMeasures& mesh, const std::string& unit) {
     if (mesh.shells.size() <= 1) {
         printFact(out, "shells", fmt::format("{}", mesh.shells.size()));
         return;
     }
     printFact(out, "shells",
               fmt::format("{}: separate parts, no edge shared between them", mesh.shells.size()));
-    for (std::size_t i = 0; i < mesh.shells.size() && i < kShellsListed; ++i) {
-        const ShellStats& shell = mesh.shells[i];
+    for (std::size_t i = 0; i < mesh.shells.size() && i < shellsListed; ++i) {
+        const ShellMeasures& shell = mesh.shells[i];
         fmt::print(out, "    shell {}: {} triangles, volume {}\n", i + 1, shell.triangles,
                    volumeText(shell.census, shell.signedVolume, mesh.finite(), unit));
     }
-    if (mesh.shells.size() > kShellsListed)
-        fmt::print(out, "    ... and {} more\n", mesh.shells.size() - kShellsListed);
+    if (mesh.shells.size() > shellsListed)
+        fmt::print(out, "    ... and {} more\n", mesh.shells.size() - shellsListed);
 }
 
-void printCleanup(std::FILE* out, const FileReport& report) {
-    const CleanupCounts& done = report.cleanup;
+void printCleanup(std::FILE* out, const CleanupCounts& done) {
     std::string collapsed = fmt::format("{} collapsed triangles dropped", done.degenerateRemoved);
     if (done.degenerateRemoved > 0)
         collapsed += fmt::format(" ({} written with equal corners)",
-                                 std::min(report.facetsWrittenDegenerate, done.degenerateRemoved));
+                                 std::min(done.degenerateWritten, done.degenerateRemoved));
     printFact(out, "clean-up",
               fmt::format("{} vertices merged, {}, {} duplicates removed, {} unused vertices "
                           "dropped",
@@ -118,7 +117,7 @@ void printCleanup(std::FILE* out, const FileReport& report) {
                           done.unusedVerticesRemoved));
 }
 
-void printMesh(std::FILE* out, const MeshStats& mesh, const std::string& unit) {
+void printMesh(std::FILE* out, const MeshMeasures& mesh, const std::string& unit) {
     std::string counts = fmt::format("{} vertices, {} triangles", mesh.vertices, mesh.triangles);
     if (mesh.degenerateTriangles > 0)
         counts += fmt::format(" ({} degenerate)", mesh.degenerateTriangles);
@@ -196,7 +195,8 @@ void printTextReport(std::FILE* out, const FileReport& report, const TextStyle& 
             printBinaryConvention(out, report);
     }
     if (report.mesh) {
-        printCleanup(out, report);
+        if (report.cleanup)
+            printCleanup(out, *report.cleanup);
         printMesh(out, *report.mesh, report.model ? report.model->lengthUnit : std::string());
     }
     printFact(out, "outcome", outcomeInWords(report));

@@ -1,19 +1,19 @@
 #pragma once
 
-// What the two edge census passes share: the disjoint sets of triangles that become shells, and
-// the edges that are not shared once each way by two triangles.
+// The pieces of the edge census that the analysis reads back: the disjoint sets of triangles
+// that become shells, and the edges that are not shared once each way by two triangles.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 
-#include "MeshStats.h"
+#include "MeshAnalysis.h"
 
 namespace stlio::detail {
 
 // A triangle with no parent: dropped as degenerate.
-constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint32_t noParent = std::numeric_limits<std::uint32_t>::max();
 
 // Triangles that share an edge, as disjoint sets in one array of parents. The lower root
 // always wins, so every parent is below its child and one pass in index order numbers them.

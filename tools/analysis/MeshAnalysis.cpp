@@ -1,9 +1,10 @@
-#include "MeshStats.h"
+#include "MeshAnalysis.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -12,16 +13,14 @@
 
 #include <znGeom/CompactMesh.h>
 
-#include "EdgeCensusSorted.h"
-#include "EdgeCensusStream.h"
+#include "EdgeCensus.h"
 #include "EdgeSets.h"
-#include "WorkArena.h"
 
 namespace stlio {
 
 namespace {
 
-using detail::kNone;
+using detail::noParent;
 using detail::OddEdge;
 
 // A shell's census from its odd edges and its triangle count: its uses are three per triangle,
@@ -117,22 +116,22 @@ inline void measurePair(const float* xyz, const int* a, const int* b, MeasureSum
 #endif
 
 // Everything but the edges and the per-shell figures, in one pass over the triangles and one
-// over the vertices. A kept triangle is its own parent, a dropped one has none; each vertex gets
-// one more than the index of the last kept triangle that uses it in lastUse (zeroed on entry).
+// over the vertices. A kept triangle is its own parent, a dropped one has none; each vertex a
+// kept triangle uses is marked in `used` (zeroed on entry).
 void measureTriangles(const float* xyz, const int* corners, std::size_t numTriangles,
-                      std::size_t numVertices, std::uint32_t* parent, std::uint32_t* lastUse,
-                      MeshStats& stats, double& volume6) {
+                      std::size_t numVertices, std::uint32_t* parent, std::uint8_t* used,
+                      MeshMeasures& stats, double& volume6) {
     MeasureSums sums;
     const int* waiting = nullptr; // a kept triangle not measured yet, for a pair
     for (std::size_t t = 0; t < numTriangles; ++t) {
         const int* tri = corners + 3 * t;
         if (isDegenerate(tri, numVertices)) {
-            parent[t] = kNone;
+            parent[t] = noParent;
             ++stats.degenerateTriangles;
             continue;
         }
         parent[t] = static_cast<std::uint32_t>(t);
-        lastUse[tri[0]] = lastUse[tri[1]] = lastUse[tri[2]] = static_cast<std::uint32_t>(t + 1);
+        used[tri[0]] = used[tri[1]] = used[tri[2]] = 1;
         if (waiting) {
             measurePair(xyz, waiting, tri, sums);
             waiting = nullptr;
@@ -153,7 +152,7 @@ void measureTriangles(const float* xyz, const int* corners, std::size_t numTrian
         const float* p = xyz + 3 * v;
         if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
             ++stats.nonFiniteVertices;
-        if (lastUse[v] == 0)
+        if (!used[v])
             continue;
         for (int k = 0; k < 3; ++k) {
             lower[k] = std::min(lower[k], static_cast<double>(p[k]));
@@ -168,12 +167,12 @@ void measureTriangles(const float* xyz, const int* corners, std::size_t numTrian
 
 // Turns the sets into shell numbers in index order: a root gets the next number, any other
 // triangle its parent's, already numbered since every parent is below its child.
-void numberShells(std::uint32_t* parent, std::size_t numTriangles, MeshStats& stats) {
+void numberShells(std::uint32_t* parent, std::size_t numTriangles, MeshMeasures& stats) {
     std::uint32_t shells = 0;
     std::vector<long long> triangles;
     for (std::size_t t = 0; t < numTriangles; ++t) {
         const std::uint32_t p = parent[t];
-        if (p == kNone)
+        if (p == noParent)
             continue;
         if (p == t) {
             parent[t] = shells++;
@@ -190,8 +189,8 @@ void numberShells(std::uint32_t* parent, std::size_t numTriangles, MeshStats& st
 
 } // namespace
 
-MeshStats measureMesh(const znGeom::CompactMesh& mesh) {
-    MeshStats stats;
+MeshMeasures measureMesh(const znGeom::CompactMesh& mesh) {
+    MeshMeasures stats;
     stats.vertices = mesh.getNumVertices();
     stats.triangles = mesh.getNumTriangles();
     const float* xyz = mesh.getVerticesRaw();
@@ -199,30 +198,21 @@ MeshStats measureMesh(const znGeom::CompactMesh& mesh) {
     const auto numVertices = static_cast<std::size_t>(stats.vertices);
     const auto numTriangles = static_cast<std::size_t>(stats.triangles);
 
-    WorkArena arena(WorkArena::room<std::uint32_t>(numTriangles) +
-                    2 * WorkArena::room<std::uint32_t>(numVertices));
-    std::uint32_t* parent = arena.take<std::uint32_t>(numTriangles);
-    std::uint32_t* lastUse = arena.take<std::uint32_t>(numVertices);
+    // Every parent is written by measureTriangles() before it is read.
+    const std::unique_ptr<std::uint32_t[]> parents(new std::uint32_t[numTriangles]);
+    std::uint32_t* parent = parents.get();
     double volume6 = 0.0;
-    measureTriangles(xyz, corners, numTriangles, numVertices, parent, lastUse, stats, volume6);
+    {
+        std::vector<std::uint8_t> used(numVertices);
+        measureTriangles(xyz, corners, numTriangles, numVertices, parent, used.data(), stats,
+                         volume6);
+    }
     if (stats.degenerateTriangles == stats.triangles)
         return stats;
 
     std::vector<OddEdge> odd;
     std::size_t unions = 0;
-    if (!detail::streamEdgeCensus(corners, numTriangles, lastUse,
-                                  arena.take<std::uint32_t>(numVertices), parent, stats.census, odd,
-                                  unions)) {
-        // Too many open edges: start again with a counting sort of all the edge uses, whose
-        // time does not depend on the order of the triangles.
-        stats.census = {};
-        odd.clear();
-        for (std::size_t t = 0; t < numTriangles; ++t)
-            if (parent[t] != kNone)
-                parent[t] = static_cast<std::uint32_t>(t);
-        detail::sortEdgeCensus(corners, numTriangles, numVertices, parent, stats.census, odd,
-                               unions);
-    }
+    detail::countEdges(corners, numTriangles, numVertices, parent, stats.census, odd, unions);
     // Every join that made two sets one leaves one shell fewer. With one shell, every kept
     // triangle is in it and the parents need no numbering.
     const long long kept = stats.triangles - stats.degenerateTriangles;
@@ -240,7 +230,7 @@ MeshStats measureMesh(const znGeom::CompactMesh& mesh) {
         shellVolume6[0] = volume6;
     } else {
         for (std::size_t t = 0; t < numTriangles; ++t)
-            if (parent[t] != kNone)
+            if (parent[t] != noParent)
                 shellVolume6[parent[t]] += measureTriangle(xyz, corners + 3 * t).volume6;
     }
     double total6 = 0.0;

@@ -11,28 +11,15 @@
 
 #include <fmt/format.h>
 
-#include <znModelDefn/options.h>
-
 #include "CommandLine.h"
 #include "ExitStatus.h"
 #include "FileImport.h"
+#include "ImportProgress.h"
 #include "JsonReport.h"
 #include "ProgressLine.h"
 #include "SampleFile.h"
 #include "StdinCopy.h"
 #include "TextReport.h"
-
-namespace {
-
-void installStlOptions(const stlio::ToolOptions& options) {
-    znModelDefn::velmo_options values;
-    values.wantMergeVertices = options.mergeVertices;
-    values.mergeVerticesTolerance = options.tolerance;
-    values.wantDeleteDuplicateTris = options.deleteDuplicates;
-    znModelDefn::velmo_option_manager::getInstance().setOptions("stl", values);
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     stlio::ToolOptions options;
@@ -44,19 +31,20 @@ int main(int argc, char** argv) {
         if (sample.empty()) {
             fmt::print(stderr, "stlio: no FILE given and the bundled sample bracket.stl was not "
                                "found; name an STL file to import\n");
-            return stlio::kExitNotOpened;
+            return stlio::exitNotOpened;
         }
         options.files.push_back(sample);
     }
 
-    installStlOptions(options);
+    stlio::installStlOptions(options.stl);
 
     stlio::ImportSettings settings;
+    settings.options = options.stl;
     // A progress line only where a person watches it: never in JSON, never into a pipe.
     if (!options.json && stlio::isTerminal(stderr))
-        settings.progressTerminal = stderr;
-    settings.merging = options.mergeVertices;
-    settings.tolerance = options.tolerance;
+        settings.watch = [](const std::string& path, long long size) {
+            return stlio::showImportProgress(stderr, path, size);
+        };
 
     // "-" is standard input, read once into a file the importer can measure and rewind.
     std::unique_ptr<stlio::StdinCopy> stdinCopy;
@@ -64,11 +52,11 @@ int main(int argc, char** argv) {
         stdinCopy = std::make_unique<stlio::StdinCopy>();
         if (stdinCopy->path().empty()) {
             fmt::print(stderr, "stlio: <stdin>: {}\n", stdinCopy->failure());
-            return stlio::kExitNotOpened;
+            return stlio::exitNotOpened;
         }
     }
 
-    int status = stlio::kExitComplete;
+    int status = stlio::exitComplete;
     std::vector<nlohmann::ordered_json> files;
     bool first = true;
     for (const std::string& path : options.files) {
@@ -90,6 +78,6 @@ int main(int argc, char** argv) {
         first = false;
     }
     if (options.json)
-        stlio::printJson(stdout, stlio::runToJson(options, files, status));
+        stlio::printJson(stdout, stlio::runToJson(options.stl, files, status));
     return status;
 }

@@ -1,9 +1,8 @@
-#include "EdgeCensusSorted.h"
+#include "EdgeCensus.h"
 
 #include <algorithm>
 #include <limits>
-
-#include "WorkArena.h"
+#include <memory>
 
 namespace stlio::detail {
 
@@ -37,20 +36,20 @@ template <typename Offset>
 class EdgeGrouper {
 public:
     // A bucket this long or shorter is scanned.
-    static constexpr Offset kShortBucket = 16;
+    static constexpr Offset shortBucket = 16;
 
     EdgeGrouper(std::uint32_t* parent, EdgeCensus& census, std::vector<OddEdge>& odd,
                 std::size_t& unions)
-        : sets_{parent}, census_(census), odd_(odd), unions_(unions) {}
+        : sets{parent}, census(census), odd(odd), unions(unions) {}
 
     ~EdgeGrouper() {
-        unions_ = sets_.unions;
-        census_.edges += soundEdges_;
-        census_.manifoldEdges += soundEdges_;
+        unions = sets.unions;
+        census.edges += soundEdges;
+        census.manifoldEdges += soundEdges;
     }
 
     void group(const EdgeUse* uses, Offset count) {
-        if (count <= kShortBucket)
+        if (count <= shortBucket)
             groupShort(uses, count);
         else
             groupLong(uses, count);
@@ -58,7 +57,7 @@ public:
 
 private:
     void groupShort(const EdgeUse* uses, Offset count) {
-        EdgeGroup groups[kShortBucket + 1];
+        EdgeGroup groups[shortBucket + 1];
         std::uint32_t found = 0;
         std::uint32_t odd = 0;
         for (Offset u = 0; u < count; ++u) {
@@ -77,64 +76,64 @@ private:
             odd |= (groups[g].uses - 1) | (groups[g].forward ^ forward ^ 1);
             ++groups[g].uses;
             groups[g].forward += forward;
-            sets_.join(groups[g].triangle, t);
+            sets.join(groups[g].triangle, t);
         }
         // No edge had a third use, so with twice as many uses as edges each has two. This
         // check, the join that points both triangles at the root and the single shell left
         // unnumbered took the 1M-triangle analysis from 338 M to 322 M instructions and about
         // 7% less time (stlio_tool_bench, median of 12 alternating rounds).
         if (odd == 0 && count == 2 * found)
-            soundEdges_ += found;
+            soundEdges += found;
         else
             finish(groups, found);
     }
 
     // An open-addressing table of the bucket's edges by upper vertex, at most half full.
     void groupLong(const EdgeUse* uses, Offset count) {
-        std::size_t size = 2 * kShortBucket;
+        std::size_t size = 2 * shortBucket;
         while (size < 2 * static_cast<std::size_t>(count))
             size *= 2;
-        slots_.assign(size, kNone);
-        long_.clear();
+        slots.assign(size, noParent);
+        longGroups.clear();
         const std::size_t mask = size - 1;
         for (Offset u = 0; u < count; ++u) {
             const std::uint32_t upper = uses[u].upperAndForward >> 1;
             const std::uint32_t forward = uses[u].upperAndForward & 1;
             const std::uint32_t t = uses[u].triangle;
             std::size_t at = (upper * 0x9E3779B1u) & mask; // Fibonacci hashing spreads runs
-            while (slots_[at] != kNone && long_[slots_[at]].upper != upper)
+            while (slots[at] != noParent && longGroups[slots[at]].upper != upper)
                 at = (at + 1) & mask;
-            if (slots_[at] == kNone) {
-                slots_[at] = static_cast<std::uint32_t>(long_.size());
-                long_.push_back({upper, t, 1, forward});
+            if (slots[at] == noParent) {
+                slots[at] = static_cast<std::uint32_t>(longGroups.size());
+                longGroups.push_back({upper, t, 1, forward});
                 continue;
             }
-            EdgeGroup& group = long_[slots_[at]];
+            EdgeGroup& group = longGroups[slots[at]];
             ++group.uses;
             group.forward += forward;
-            sets_.join(group.triangle, t);
+            sets.join(group.triangle, t);
         }
-        finish(long_.data(), long_.size());
+        finish(longGroups.data(), longGroups.size());
     }
 
     void finish(const EdgeGroup* groups, std::size_t count) {
         for (std::size_t g = 0; g < count; ++g) {
             if (groups[g].uses == 2 && groups[g].forward == 1) {
-                ++soundEdges_;
+                ++soundEdges;
                 continue;
             }
-            countEdge(census_, groups[g].uses, groups[g].forward);
-            odd_.push_back({groups[g].triangle, groups[g].uses, groups[g].forward});
+            countEdge(census, groups[g].uses, groups[g].forward);
+            odd.push_back({groups[g].triangle, groups[g].uses, groups[g].forward});
         }
     }
 
-    TriangleSets sets_;
-    EdgeCensus& census_;
-    std::vector<OddEdge>& odd_;
-    std::size_t& unions_;
-    long long soundEdges_ = 0;
-    std::vector<std::uint32_t> slots_; // into long_
-    std::vector<EdgeGroup> long_;
+    TriangleSets sets;
+    EdgeCensus& census;
+    std::vector<OddEdge>& odd;
+    std::size_t& unions;
+    long long soundEdges = 0;
+    std::vector<std::uint32_t> slots; // into longGroups
+    std::vector<EdgeGroup> longGroups;
 };
 
 // The kept triangles' edge uses filed by lower vertex, a counting sort: on entry start[v + 2]
@@ -147,11 +146,12 @@ void censusAndShells(const int* corners, std::size_t numTriangles, std::size_t n
                      std::vector<OddEdge>& odd, std::size_t& unions) {
     for (std::size_t v = 2; v < numVertices + 2; ++v)
         start[v] += start[v - 1];
-    WorkArena arena(WorkArena::room<EdgeUse>(start[numVertices + 1]));
-    EdgeUse* uses = arena.take<EdgeUse>(start[numVertices + 1]);
+    // Every entry is written before it is read: no need to clear them.
+    const std::unique_ptr<EdgeUse[]> filed(new EdgeUse[start[numVertices + 1]]);
+    EdgeUse* uses = filed.get();
     Offset* next = start + 1;
     for (std::size_t t = 0; t < numTriangles; ++t) {
-        if (parent[t] == kNone)
+        if (parent[t] == noParent)
             continue;
         const int* tri = corners + 3 * t;
         const auto triangle = static_cast<std::uint32_t>(t);
@@ -170,7 +170,7 @@ template <typename Offset>
 void countUses(const int* corners, std::size_t numTriangles, const std::uint32_t* parent,
                Offset* start) {
     for (std::size_t t = 0; t < numTriangles; ++t) {
-        if (parent[t] == kNone)
+        if (parent[t] == noParent)
             continue;
         const int* tri = corners + 3 * t;
         ++start[std::min(tri[0], tri[1]) + 2];
@@ -183,17 +183,16 @@ template <typename Offset>
 void sortWith(const int* corners, std::size_t numTriangles, std::size_t numVertices,
               std::uint32_t* parent, EdgeCensus& census, std::vector<OddEdge>& odd,
               std::size_t& unions) {
-    WorkArena counts(WorkArena::room<Offset>(numVertices + 2));
-    Offset* start = counts.take<Offset>(numVertices + 2);
-    countUses(corners, numTriangles, parent, start);
-    censusAndShells(corners, numTriangles, numVertices, start, parent, census, odd, unions);
+    std::vector<Offset> start(numVertices + 2);
+    countUses(corners, numTriangles, parent, start.data());
+    censusAndShells(corners, numTriangles, numVertices, start.data(), parent, census, odd, unions);
 }
 
 } // namespace
 
-void sortEdgeCensus(const int* corners, std::size_t numTriangles, std::size_t numVertices,
-                    std::uint32_t* parent, EdgeCensus& census, std::vector<OddEdge>& odd,
-                    std::size_t& unions) {
+void countEdges(const int* corners, std::size_t numTriangles, std::size_t numVertices,
+                std::uint32_t* parent, EdgeCensus& census, std::vector<OddEdge>& odd,
+                std::size_t& unions) {
     // Offsets into three uses per triangle: 32 bits hold them below 1.4 billion triangles.
     if (3 * static_cast<unsigned long long>(numTriangles) <=
         std::numeric_limits<std::uint32_t>::max())

@@ -3,35 +3,51 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include <fmt/format.h>
 
 #include <znBase/Filename.h>
 #include <znBase/IString.h>
+#include <znModelDefn/options.h>
 
+// The one use of the host stand-in beyond the host contract: what the clean-up did. Without it
+// the report has no clean-up counts, and the rest stands as it is.
+#if STLIO_TOOL_STAND_IN_EXTENSION
 #include <znGeom/MeshStats.h>
+#endif
 
 #include "FailureReason.h"
 #include "FileFacts.h"
 #include "FileProbe.h"
 #include "LogLines.h"
-#include "ProgressLine.h"
-#include "ReadWatcher.h"
 #include "TitleText.h"
 #include "ToolImport.h"
-#include "stlErrors.h"
 #include "stlFormat.h"
 
 namespace stlio {
 
 namespace {
 
-CleanupCounts cleanupCounts() {
-    const znGeom::MeshAlgorithmStats& done = znGeom::meshAlgorithmStats();
-    return {done.verticesMerged, done.degenerateRemoved, done.duplicatesRemoved,
-            done.unusedVerticesRemoved};
+#if STLIO_TOOL_STAND_IN_EXTENSION
+// The stand-in records the clean-up per thread, and the import runs on this one.
+void startCleanupRecord() noexcept {
+    znGeom::resetMeshAlgorithmStats();
 }
+
+std::optional<CleanupCounts> cleanupRecord() {
+    const znGeom::MeshAlgorithmStats& done = znGeom::meshAlgorithmStats();
+    return CleanupCounts{done.verticesMerged, done.degenerateRemoved, 0, done.duplicatesRemoved,
+                         done.unusedVerticesRemoved};
+}
+#else
+void startCleanupRecord() noexcept {}
+
+std::optional<CleanupCounts> cleanupRecord() {
+    return std::nullopt;
+}
+#endif
 
 // Reads what the import does not keep: the title as written, and for a binary file the facets
 // with a zero normal (stored as read) and those with corners written equal.
@@ -41,55 +57,52 @@ void readFileFacts(const std::string& path, FileReport& report) {
         report.binary
             ? binaryTitle(std::string_view(lead).substr(0, znTranslatorStl::stlFormat::titleSize))
             : asciiTitle(lead);
+    // Equal corners matter only to tell the file's collapsed facets from the tolerance's.
+    const bool collapsed = report.cleanup && report.cleanup->degenerateRemoved > 0;
     if (report.binary) {
-        // Equal corners matter only to tell the file's collapsed facets from the tolerance's.
-        const BinaryFacetFacts facts =
-            scanBinaryFacets(path, report.trianglesRead, report.cleanup.degenerateRemoved > 0);
+        const BinaryFacetFacts facts = readBinaryFacetFacts(path, report.trianglesRead, collapsed);
         report.zeroNormalFacets = facts.zeroNormals;
-        report.facetsWrittenDegenerate = facts.equalCorners;
-    } else if (report.cleanup.degenerateRemoved > 0) {
-        report.facetsWrittenDegenerate = countAsciiEqualCorners(path);
+        if (collapsed)
+            report.cleanup->degenerateWritten = facts.equalCorners;
+    } else if (collapsed) {
+        report.cleanup->degenerateWritten = countAsciiEqualCorners(path);
     }
 }
 
 // Warns when the merge tolerance, not the file, shaped the mesh: triangles collapsed that the
 // file wrote whole, or fewer vertices kept than half of what a closed surface of the facets
 // read has (about one for two facets).
-void warnAboutTolerance(const ImportSettings& settings, FileReport& report) {
-    if (!settings.merging || !report.mesh)
+void warnAboutTolerance(const StlOptions& options, FileReport& report) {
+    if (!options.mergeVertices || !report.mesh)
         return;
-    const long long collapsed = report.cleanup.degenerateRemoved - report.facetsWrittenDegenerate;
+    const long long collapsed =
+        report.cleanup ? report.cleanup->degenerateRemoved - report.cleanup->degenerateWritten : 0;
     const long long kept = report.mesh->vertices;
     if (collapsed > 0)
         report.warnings.push_back(fmt::format(
             "the merge tolerance {:g} collapsed {} of {} triangles the file writes whole",
-            settings.tolerance, collapsed, report.trianglesRead));
+            options.tolerance, collapsed, report.trianglesRead));
     if (kept < (report.mesh->triangles + std::max(collapsed, 0LL)) / 4)
         report.warnings.push_back(fmt::format(
             "the merge tolerance {:g} left {} vertices of {} read, fewer than half of what "
             "{} facets of a closed surface need",
-            settings.tolerance, kept, report.verticesRead,
+            options.tolerance, kept, report.verticesRead,
             report.mesh->triangles + std::max(collapsed, 0LL)));
 }
 
 void runImport(const std::string& path, const FileProbe& probe, const ImportSettings& settings,
                FileReport& report, long long& headerFacets) {
-    std::unique_ptr<ProgressLine> progress;
-    std::unique_ptr<ReadWatcher> reading;
-    if (settings.progressTerminal && probe.size >= settings.progressMinBytes) {
-        progress = std::make_unique<ProgressLine>(settings.progressTerminal);
-        reading = std::make_unique<ReadWatcher>(path, probe.size, *progress);
-    }
+    std::unique_ptr<ImportWatch> watch =
+        settings.watch ? settings.watch(path, probe.size) : nullptr;
 
     ToolImport importer;
     // The group's tolerance goes into the importer before the import logs and uses it.
     importer.mergeVerticesTolerance();
     const znOS::Filename filename{znString::IString(path.c_str())};
-    znGeom::resetMeshAlgorithmStats(); // the clean-up runs on this thread
+    startCleanupRecord();
     const auto model = importer.importSTL(filename);
-    report.cleanup = cleanupCounts();
-    reading.reset();
-    progress.reset();
+    const std::optional<CleanupCounts> cleanup = cleanupRecord();
+    watch.reset();
 
     report.importError = importer.getError();
     if (!model) {
@@ -102,6 +115,7 @@ void runImport(const std::string& path, const FileProbe& probe, const ImportSett
         return;
     }
     report.classified = true;
+    report.cleanup = cleanup;
     report.binary = importer.readBinary();
     report.trianglesRead = importer.trianglesRead();
     report.verticesRead = importer.verticesRead();
@@ -115,7 +129,7 @@ void runImport(const std::string& path, const FileProbe& probe, const ImportSett
     }
     report.mesh = measureMesh(*report.model->meshes.front());
     report.outcome = Outcome::Complete;
-    warnAboutTolerance(settings, report);
+    warnAboutTolerance(settings.options, report);
 }
 
 // `text` with every occurrence of `from` replaced by `to`.
@@ -132,6 +146,14 @@ void renameInTree(TreeNode& node, const std::string& from, const std::string& to
 }
 
 } // namespace
+
+void installStlOptions(const StlOptions& options) {
+    znModelDefn::velmo_options values;
+    values.wantMergeVertices = options.mergeVertices;
+    values.mergeVerticesTolerance = options.tolerance;
+    values.wantDeleteDuplicateTris = options.deleteDuplicates;
+    znModelDefn::velmo_option_manager::getInstance().setOptions("stl", values);
+}
 
 FileReport importFile(const std::string& path, const ImportSettings& settings,
                       const std::string& shownAs) {
