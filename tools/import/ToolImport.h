@@ -11,10 +11,11 @@ namespace stlio {
 class ToolImport : public znTranslatorStl::stlImport {
 public:
     bool readBinary() const noexcept { return isBinary; }
-    // As the reader left them, before any clean-up: the facets and vertices stored. A binary
-    // file that ends before its header's count keeps the facets read up to there, three
-    // vertices each, so those are counted from the vertices.
-    int trianglesRead() const noexcept { return isBinary ? vertexCount / 3 : triangleCount; }
+    // As the reader left them, before any clean-up: the facets whose three corners it stored,
+    // and those corners. Both readers store a facet's corners one after another, so the
+    // facets are counted from the corners: the ASCII reader counts a "facet" line before its
+    // corners, and a binary file may end before its header's count.
+    int trianglesRead() const noexcept { return vertexCount / 3; }
     int verticesRead() const noexcept { return vertexCount; }
     // A binary file's facet count as its header gives it, 0 to 2^32 - 1.
     long long headerFacets() const noexcept {
