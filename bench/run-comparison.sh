@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Release, writes the UV sphere as a binary STL file and as ASCII STL files in the three
 # number forms exporters write (%.9g, %e, %f), all of FACETS facets, and a binary file of
-# BIG_FACETS facets, into a temporary folder, and prints the side-by-side import tables of
-# libSTLIO and the installed peer readers.
+# BIG_FACETS facets, into a temporary folder, and prints the import tables of libSTLIO and the
+# installed peer readers, every import in a fresh process pinned to one core, in alternating
+# rounds (bench/compare/fresh-rounds.sh).
 # Usage: bench/run-comparison.sh [FACETS] [ROUNDS] [BIG_FACETS]
 #        (defaults: 1000000 facets, 7 rounds, 10000000 facets; BIG_FACETS 0 leaves that file out)
 # The peers are optional: apt-get install libocct-data-exchange-dev libtbb-dev libassimp-dev
@@ -33,4 +34,7 @@ if [ "$big" -gt 0 ]; then
     files+=("$work/sphere-binary-big.stl")
 fi
 
-"$build/bench/compare/stlio_compare" --rounds "$rounds" "${files[@]}"
+for file in "${files[@]}"; do
+    "$root/bench/compare/fresh-rounds.sh" "$build/bench/compare/stlio_compare" "$file" "$rounds"
+    echo
+done

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Compares the STL readers as users meet them: every import in a fresh process of its own, pinned
+# to one core, the readers in alternating order from round to round (forwards, then backwards),
+# so that a slow minute of the machine falls on all of them alike.
+#
+# Usage: bench/compare/fresh-rounds.sh STLIO_COMPARE FILE.stl [ROUNDS] [CORE]
+#        (defaults: 9 rounds, core 1; READERS="libSTLIO|admesh" limits the readers run;
+#        SESSION=K imports K times per process with other heap work between the imports, and
+#        takes the median of imports 2 to K as the round's figure: imports that follow other work)
+#
+# Prints, per reader, the median wall, user and system time of its import call, and libSTLIO's
+# time against the fastest peer of each round: the median of those per-round ratios and their
+# range. bench/run-comparison.sh builds stlio_compare and writes the sphere files.
+set -euo pipefail
+
+compare=${1:?path to stlio_compare}
+file=${2:?STL file}
+rounds=${3:-9}
+core=${4:-1}
+
+mapfile -t all < <("$compare" --list)
+names=()
+peers=()
+for line in "${all[@]}"; do
+    name=${line%%$'\t'*}
+    kind=${line##*$'\t'}
+    if [ -n "${READERS:-}" ] && [[ "|$READERS|" != *"|$name|"* ]]; then
+        continue
+    fi
+    names+=("$name")
+    [ "$kind" = peer ] && peers+=("$name")
+done
+
+results=$(mktemp)
+trap 'rm -f "$results"' EXIT
+for ((round = 0; round < rounds; ++round)); do
+    order=("${names[@]}")
+    if ((round % 2)); then
+        order=()
+        for ((i = ${#names[@]} - 1; i >= 0; --i)); do order+=("${names[i]}"); done
+    fi
+    for name in "${order[@]}"; do
+        taskset -c "$core" "$compare" --reader "$name" --session "${SESSION:-1}" "$file" |
+            sed "s/^/$round\t/" >>"$results" || echo "$name failed on $file in round $round" >&2
+    done
+done
+
+peerList=$(IFS='|'; echo "${peers[*]:-}")
+python3 - "$results" "$file" "$peerList" "${SESSION:-1}" <<'PY'
+import statistics, sys
+rows = [line.rstrip("\n").split("\t") for line in open(sys.argv[1]) if line.strip()]
+peers = set(sys.argv[3].split("|")) - {""}
+session = int(sys.argv[4])
+runs = {}
+for round_, name, ms, user, system, ok in rows:
+    runs.setdefault((int(round_), name), []).append((float(ms), float(user), float(system)))
+by_reader, by_round = {}, {}
+for (round_, name), imports in runs.items():
+    # In a session, the imports that follow other work; otherwise the one import.
+    later = imports[1:] or imports
+    figure = tuple(statistics.median(t[k] for t in later) for k in range(3))
+    by_reader.setdefault(name, []).append(figure)
+    by_round.setdefault(round_, {})[name] = figure[0]
+if session > 1:
+    print(f"{sys.argv[2]}: {len(by_round)} rounds, {session} imports per process with other "
+          f"heap work between them; imports 2 to {session}")
+else:
+    print(f"{sys.argv[2]}: {len(by_round)} rounds, each import in a fresh process")
+print("| reader | median ms | range ms | user ms | system ms |")
+print("|---|---|---|---|---|")
+for name, times in by_reader.items():
+    wall = [t[0] for t in times]
+    print(f"| {name} | {statistics.median(wall):.1f} | {min(wall):.1f}-{max(wall):.1f} "
+          f"| {statistics.median(t[1] for t in times):.1f} "
+          f"| {statistics.median(t[2] for t in times):.1f} |")
+ratios = []
+for names in by_round.values():
+    fastest = min((ms for name, ms in names.items() if name in peers), default=None)
+    if fastest and "libSTLIO" in names:
+        ratios.append(names["libSTLIO"] / fastest)
+if ratios:
+    print(f"libSTLIO / fastest peer of each round: median {statistics.median(ratios):.2f} "
+          f"(rounds {min(ratios):.2f} to {max(ratios):.2f})")
+PY
