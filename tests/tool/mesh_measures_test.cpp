@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -84,6 +85,41 @@ TEST_P(MeasureSumTest, AreaAndVolumeAreThePlainSumsInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, MeasureSumTest, ::testing::ValuesIn(sumCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The box holds the vertices kept triangles use, and is empty (all zero, never infinite) when
+// no triangle is kept.
+struct BoxCase {
+    const char* name;
+    stltest::Points points;
+    stltest::Triangles triangles;
+    std::array<double, 3> lower, upper;
+};
+
+const BoxCase boxCases[] = {
+    {"onlyDegenerate", {{1, 2, 3}, {4, 5, 6}}, {{0, 0, 1}}, {0, 0, 0}, {0, 0, 0}},
+    {"unusedVertexLeftOut",
+     {{0, 0, 0}, {1, 0, 0}, {0, 2, 0}, {-50, 50, 50}},
+     {{0, 1, 2}},
+     {0, 0, 0},
+     {1, 2, 0}},
+    {"degenerateVertexLeftOut",
+     {{0, 0, 0}, {1, 0, 0}, {0, 2, 0}, {9, 9, 9}},
+     {{0, 1, 2}, {3, 3, 0}},
+     {0, 0, 0},
+     {1, 2, 0}},
+};
+
+class BoxTest : public ::testing::TestWithParam<BoxCase> {};
+
+TEST_P(BoxTest, HoldsTheUsedVertices) {
+    const BoxCase& c = GetParam();
+    const stlio::MeshMeasures stats = stlio::measureMesh(*stltest::makeMesh(c.points, c.triangles));
+    EXPECT_EQ(stats.lower, c.lower);
+    EXPECT_EQ(stats.upper, c.upper);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, BoxTest, ::testing::ValuesIn(boxCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -78,6 +78,8 @@ TEST_F(JsonRun, CubeMeasuresInBothForms) {
         EXPECT_EQ(file["exitStatus"], 0);
         EXPECT_EQ(file["format"], expect[i].format);
         EXPECT_EQ(file["trianglesRead"], 12);
+        // Only a binary file stores normals for the importer to keep.
+        EXPECT_EQ(file.contains("zeroNormalFacets"), i == 1);
         const json& mesh = file["mesh"];
         EXPECT_EQ(mesh["vertices"], 8);
         EXPECT_EQ(mesh["triangles"], 12);

@@ -59,6 +59,14 @@ std::vector<Facet> cubeWithDuplicateAndCollapsed() {
     return facets;
 }
 
+// A closed surface with no inside: a square written face up, then face down split along the
+// other diagonal (so no triangle repeats another), every corner in z = 0.
+std::vector<Facet> flatPillow() {
+    const stltest::Vec3 p0{0, 0, 0}, p1{1, 0, 0}, p2{1, 1, 0}, p3{0, 1, 0};
+    const stltest::Vec3 up{0, 0, 1}, down{0, 0, -1};
+    return {{up, p0, p1, p2}, {up, p0, p2, p3}, {down, p1, p0, p3}, {down, p1, p3, p2}};
+}
+
 std::vector<Facet> cubeWithNaNCorner() {
     std::vector<Facet> facets = cube();
     facets[0].v1.x = std::numeric_limits<float>::quiet_NaN();
@@ -88,14 +96,17 @@ struct WindingCase {
     bool binary;
     int inconsistentEdges;
     int shells;
-    double volume; // 0 for none
+    int shellTriangles; // in each shell
+    bool hasVolume;
+    double volume;
 };
 
 const WindingCase windingCases[] = {
-    {"cube", cube, false, 0, 1, 1.0},
-    {"reversedFacet", cubeWithReversedFacet, false, 3, 1, 0.0},
-    {"reversedFacetBinary", cubeWithReversedFacet, true, 3, 1, 0.0},
-    {"twoBodies", twoCubes, false, 0, 2, 2.0},
+    {"cube", cube, false, 0, 1, 12, true, 1.0},
+    {"reversedFacet", cubeWithReversedFacet, false, 3, 1, 12, false, 0.0},
+    {"reversedFacetBinary", cubeWithReversedFacet, true, 3, 1, 12, false, 0.0},
+    {"twoBodies", twoCubes, false, 0, 2, 12, true, 2.0},
+    {"flatPillow", flatPillow, false, 0, 1, 4, true, 0.0},
 };
 
 void PrintTo(const WindingCase& c, std::ostream* out) {
@@ -113,15 +124,15 @@ TEST_P(WindingTest, VolumeOnlyForClosedConsistentShells) {
     EXPECT_EQ(mesh["orientation"], json({{"consistent", c.inconsistentEdges == 0},
                                          {"inconsistentEdges", c.inconsistentEdges}}));
     ASSERT_EQ(mesh["shells"].size(), static_cast<std::size_t>(c.shells));
-    if (c.volume == 0.0)
+    if (!c.hasVolume)
         EXPECT_TRUE(mesh["volume"].is_null());
     else
         EXPECT_NEAR(mesh["volume"].get<double>(), c.volume, 1e-6);
     for (const json& shell : mesh["shells"]) {
-        EXPECT_EQ(shell["triangles"], 12);
+        EXPECT_EQ(shell["triangles"], c.shellTriangles);
         EXPECT_EQ(shell["closed"], true);
         EXPECT_EQ(shell["orientation"]["inconsistentEdges"], c.inconsistentEdges);
-        EXPECT_EQ(shell["volume"].is_null(), c.volume == 0.0);
+        EXPECT_EQ(shell["volume"].is_null(), !c.hasVolume);
     }
 }
 
@@ -227,6 +238,15 @@ const TitleCase titleCases[] = {
     {"binaryFull", binaryTitled(std::string(80, 'T')), nullptr},
     {"binaryControlAndBrokenUtf8", binaryTitled("a\x01\xff\xc3\xa9\tb"),
      "a\\x01\\xff\xc3\xa9\\x09b"},
+    // U+00A0, the first printable code point after the C1 controls.
+    {"binaryNoBreakSpace",
+     binaryTitled("a\xc2\xa0"
+                  "b"),
+     "a\xc2\xa0"
+     "b"},
+    // The keyword in capitals, and the word again, in lower case, in the name.
+    {"asciiKeywordInCapitals",
+     "SOLID a solid part\n" + stltest::asciiStl(stltest::cubeFacets()).substr(11), "a solid part"},
 };
 
 void PrintTo(const TitleCase& c, std::ostream* out) {
