@@ -16,7 +16,7 @@
 #include <znGeom/MeshMerge.h>
 
 #include "MeshAnalysis.h"
-#include "SphereSoup.h"
+#include "sphereSoup.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ const CompactMesh& mergedSphere(int triangles) {
     static std::unique_ptr<CompactMesh> mesh;
     if (cachedFor != triangles) {
         mesh = std::make_unique<CompactMesh>(0, nullptr, nullptr, nullptr, nullptr);
-        benchsupport::fillSphereSoup(*mesh, triangles);
+        stlbench::fillSphereSoup(*mesh, triangles);
         zn::list<znGeom::MeshPlacement> placements;
         znGeom::MeshMerge merge(*mesh, placements, 1e-5f);
         znUtil::Progress progress;
