@@ -8,16 +8,27 @@ namespace stlio::detail {
 
 namespace {
 
-// One use of an edge, filed under its lower vertex: the upper vertex, times two, plus 1 when
-// the triangle runs the edge lower to upper; and the triangle.
+// One use of an edge, filed under its lower vertex, is the corner the edge starts at in the
+// triangle list: 3t + k for the edge of triangle t from corner k to the next. Its upper vertex,
+// its direction and its triangle are read back from the corners (near each other for the uses
+// of one vertex), so that a use takes 4 bytes, not the 8 of the upper vertex and the triangle:
+// 12 MB less fresh memory at 1M triangles, and `stlio --json` on the 1M binary sphere 0.93 of
+// the time with 8 bytes (whole processes pinned to one core, median of 21 alternating pairs,
+// range 0.76-1.18; system time 24 ms against 40 ms).
 struct EdgeUse {
-    std::uint32_t upperAndForward;
+    std::uint32_t upper;
+    std::uint32_t forward; // 1 when the triangle runs the edge lower to upper
     std::uint32_t triangle;
 };
 
-EdgeUse edgeUse(int from, int to, std::uint32_t triangle) noexcept {
-    return from < to ? EdgeUse{static_cast<std::uint32_t>(to) << 1 | 1, triangle}
-                     : EdgeUse{static_cast<std::uint32_t>(from) << 1, triangle};
+template <typename Offset>
+EdgeUse edgeUseAt(const int* corners, Offset slot) noexcept {
+    const Offset triangle = slot / 3;
+    const Offset next = slot % 3 == 2 ? slot - 2 : slot + 1;
+    const auto from = static_cast<std::uint32_t>(corners[slot]);
+    const auto to = static_cast<std::uint32_t>(corners[next]);
+    const auto t = static_cast<std::uint32_t>(triangle);
+    return from < to ? EdgeUse{to, 1, t} : EdgeUse{from, 0, t};
 }
 
 // One edge of the lower vertex being grouped.
@@ -38,9 +49,9 @@ public:
     // A bucket this long or shorter is scanned.
     static constexpr Offset shortBucket = 16;
 
-    EdgeGrouper(std::uint32_t* parent, EdgeCensus& census, std::vector<OddEdge>& odd,
-                std::size_t& unions)
-        : sets{parent}, census(census), odd(odd), unions(unions) {}
+    EdgeGrouper(const int* corners, std::uint32_t* parent, EdgeCensus& census,
+                std::vector<OddEdge>& odd, std::size_t& unions)
+        : corners(corners), sets{parent}, census(census), odd(odd), unions(unions) {}
 
     ~EdgeGrouper() {
         unions = sets.unions;
@@ -48,7 +59,7 @@ public:
         census.manifoldEdges += soundEdges;
     }
 
-    void group(const EdgeUse* uses, Offset count) {
+    void group(const Offset* uses, Offset count) {
         if (count <= shortBucket)
             groupShort(uses, count);
         else
@@ -56,14 +67,12 @@ public:
     }
 
 private:
-    void groupShort(const EdgeUse* uses, Offset count) {
+    void groupShort(const Offset* uses, Offset count) {
         EdgeGroup groups[shortBucket + 1];
         std::uint32_t found = 0;
         std::uint32_t odd = 0;
         for (Offset u = 0; u < count; ++u) {
-            const std::uint32_t upper = uses[u].upperAndForward >> 1;
-            const std::uint32_t forward = uses[u].upperAndForward & 1;
-            const std::uint32_t t = uses[u].triangle;
+            const auto [upper, forward, t] = edgeUseAt(corners, uses[u]);
             groups[found].upper = upper; // the scan's sentinel: no bound to test
             std::uint32_t g = 0;
             while (groups[g].upper != upper)
@@ -89,7 +98,7 @@ private:
     }
 
     // An open-addressing table of the bucket's edges by upper vertex, at most half full.
-    void groupLong(const EdgeUse* uses, Offset count) {
+    void groupLong(const Offset* uses, Offset count) {
         std::size_t size = 2 * shortBucket;
         while (size < 2 * static_cast<std::size_t>(count))
             size *= 2;
@@ -97,9 +106,7 @@ private:
         longGroups.clear();
         const std::size_t mask = size - 1;
         for (Offset u = 0; u < count; ++u) {
-            const std::uint32_t upper = uses[u].upperAndForward >> 1;
-            const std::uint32_t forward = uses[u].upperAndForward & 1;
-            const std::uint32_t t = uses[u].triangle;
+            const auto [upper, forward, t] = edgeUseAt(corners, uses[u]);
             std::size_t at = (upper * 0x9E3779B1u) & mask; // Fibonacci hashing spreads runs
             while (slots[at] != noParent && longGroups[slots[at]].upper != upper)
                 at = (at + 1) & mask;
@@ -127,6 +134,7 @@ private:
         }
     }
 
+    const int* corners;
     TriangleSets sets;
     EdgeCensus& census;
     std::vector<OddEdge>& odd;
@@ -147,19 +155,19 @@ void censusAndShells(const int* corners, std::size_t numTriangles, std::size_t n
     for (std::size_t v = 2; v < numVertices + 2; ++v)
         start[v] += start[v - 1];
     // Every entry is written before it is read: no need to clear them.
-    const std::unique_ptr<EdgeUse[]> filed(new EdgeUse[start[numVertices + 1]]);
-    EdgeUse* uses = filed.get();
+    const std::unique_ptr<Offset[]> filed(new Offset[start[numVertices + 1]]);
+    Offset* uses = filed.get();
     Offset* next = start + 1;
     for (std::size_t t = 0; t < numTriangles; ++t) {
         if (parent[t] == noParent)
             continue;
         const int* tri = corners + 3 * t;
-        const auto triangle = static_cast<std::uint32_t>(t);
-        uses[next[std::min(tri[0], tri[1])]++] = edgeUse(tri[0], tri[1], triangle);
-        uses[next[std::min(tri[1], tri[2])]++] = edgeUse(tri[1], tri[2], triangle);
-        uses[next[std::min(tri[2], tri[0])]++] = edgeUse(tri[2], tri[0], triangle);
+        const auto first = static_cast<Offset>(3 * t);
+        uses[next[std::min(tri[0], tri[1])]++] = first;
+        uses[next[std::min(tri[1], tri[2])]++] = first + 1;
+        uses[next[std::min(tri[2], tri[0])]++] = first + 2;
     }
-    EdgeGrouper<Offset> grouper(parent, census, odd, unions);
+    EdgeGrouper<Offset> grouper(corners, parent, census, odd, unions);
     for (std::size_t lo = 0; lo < numVertices; ++lo)
         if (start[lo + 1] > start[lo])
             grouper.group(uses + start[lo], start[lo + 1] - start[lo]);

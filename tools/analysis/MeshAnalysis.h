@@ -71,9 +71,9 @@ struct MeshMeasures {
 
 // Measures `mesh`: its box, area and volume, the edge census and the shells. Time and memory
 // are linear in the size of the mesh, whatever the order of its triangles (the edges are
-// grouped by a counting sort): about 4 bytes per triangle and 1 per vertex, plus 8 bytes per
-// vertex and 24 per triangle while the edges are counted. Throws std::bad_alloc when that
-// memory cannot be had.
+// grouped by a counting sort): about 4 bytes per triangle and 1 per vertex, plus 12 bytes per
+// triangle and 4 per vertex while the edges are counted (8 per vertex past 1.4 billion
+// triangles). Throws std::bad_alloc when that memory cannot be had.
 MeshMeasures measureMesh(const znGeom::CompactMesh& mesh);
 
 } // namespace stlio
