@@ -23,7 +23,7 @@ cmake --build "$build" --target stlio_compare stlio_make_sphere
 work=$(mktemp -d "${TMPDIR:-/tmp}/stlio-compare-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-make_sphere="$build/bench/tools/stlio_make_sphere"
+make_sphere="$build/bench/sphere/stlio_make_sphere"
 files=()
 for form in binary g9 e f; do
     "$make_sphere" "$facets" "$work/sphere-$form.stl" "$form"

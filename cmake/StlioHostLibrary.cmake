@@ -14,6 +14,13 @@ function(stlio_host_library name)
             FILES ${ARG_HEADERS})
     endif()
     target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+    # The compiler links with --as-needed, which leaves out of a library's dependencies each
+    # shared library it takes no symbol from; libVelmoModelDefn takes none from the C library
+    # (its one reference there is the start files' weak __cxa_finalize) and so came out not
+    # linked against libc, which Debian asks of every shared library. The C library is named to
+    # the linker itself, where the compiler driver cannot move it behind --as-needed as it moves
+    # a plain -lc.
+    target_link_options(${name} PRIVATE "LINKER:--push-state,--no-as-needed,-lc,--pop-state")
     set_target_properties(${name} PROPERTIES
         VERSION ${PROJECT_VERSION}
         SOVERSION ${PROJECT_VERSION_MAJOR})

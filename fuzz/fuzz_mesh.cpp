@@ -32,6 +32,7 @@
 #include <znGeom/MeshAdjTris.h>
 #include <znGeom/MeshAlgorithms.h>
 #include <znGeom/MeshMerge.h>
+#include <znGeom/StandInExtension.h>
 
 #include "merge_oracle.h"
 #include "mesh_invariants.h"
@@ -195,11 +196,13 @@ void runMerge(const char* step, CompactMesh& mesh, float tolerance) {
         znUtil::Progress progress;
         const zn::list<znGeom::MeshPlacement> placements;
         znGeom::MeshMerge merge(mesh, placements, tolerance);
+        znGeom::resetMeshAlgorithmStats();
         merge.merge(progress);
-        MESH_CHECK(merge.getMergedVertices() == before.numVertices() - mesh.getNumVertices(), step,
-                   "getMergedVertices disagrees with the vertex count");
-        MESH_CHECK(merge.getDroppedTriangles() == before.numTriangles() - mesh.getNumTriangles(),
-                   step, "getDroppedTriangles disagrees with the triangle count");
+        const znGeom::MeshAlgorithmStats& stats = znGeom::meshAlgorithmStats();
+        MESH_CHECK(stats.verticesMerged == before.numVertices() - mesh.getNumVertices(), step,
+                   "verticesMerged disagrees with the vertex count");
+        MESH_CHECK(stats.degenerateRemoved == before.numTriangles() - mesh.getNumTriangles(), step,
+                   "degenerateRemoved disagrees with the triangle count");
     }
     if (borderline)
         checkMergeInvariants(step, mesh, before, tolerance);

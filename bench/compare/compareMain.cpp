@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <sys/resource.h>
@@ -114,23 +115,47 @@ double cpuMilliseconds(const timeval& t) {
     return t.tv_sec * 1e3 + t.tv_usec / 1e3;
 }
 
-// One import by the reader named `name`, in this fresh process: "name ms user-ms system-ms ok".
-int importOnce(const std::vector<ComparedReader>& readers, const char* name, const char* path) {
+// One import: its line "name ms user-ms system-ms ok"; whether it succeeded.
+bool importOnce(const ComparedReader& reader, const char* path) {
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    const auto start = std::chrono::steady_clock::now();
+    const ImportResult result = reader.import(path);
+    const auto stop = std::chrono::steady_clock::now();
+    getrusage(RUSAGE_SELF, &after);
+    std::printf("%s\t%.3f\t%.3f\t%.3f\t%d\n", reader.name,
+                std::chrono::duration<double, std::milli>(stop - start).count(),
+                cpuMilliseconds(after.ru_utime) - cpuMilliseconds(before.ru_utime),
+                cpuMilliseconds(after.ru_stime) - cpuMilliseconds(before.ru_stime),
+                result.ok ? 1 : 0);
+    return result.ok;
+}
+
+// Heap work of a host between two imports: a hash set of 500,000 positions, built and freed.
+std::size_t otherHeapWork() {
+    std::unordered_set<std::uint64_t> positions;
+    std::uint64_t state = 0x9E3779B97F4A7C15u;
+    for (int i = 0; i < 500000; ++i) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        positions.insert(state >> 11);
+    }
+    return positions.size();
+}
+
+// `imports` imports by the reader named `name`, in this process, with otherHeapWork() between
+// them; one line each: "name ms user-ms system-ms ok".
+int importInSession(const std::vector<ComparedReader>& readers, const char* name, const char* path,
+                    int imports) {
     for (const ComparedReader& reader : readers) {
         if (std::strcmp(reader.name, name) != 0)
             continue;
-        rusage before{}, after{};
-        getrusage(RUSAGE_SELF, &before);
-        const auto start = std::chrono::steady_clock::now();
-        const ImportResult result = reader.import(path);
-        const auto stop = std::chrono::steady_clock::now();
-        getrusage(RUSAGE_SELF, &after);
-        std::printf("%s\t%.3f\t%.3f\t%.3f\t%d\n", reader.name,
-                    std::chrono::duration<double, std::milli>(stop - start).count(),
-                    cpuMilliseconds(after.ru_utime) - cpuMilliseconds(before.ru_utime),
-                    cpuMilliseconds(after.ru_stime) - cpuMilliseconds(before.ru_stime),
-                    result.ok ? 1 : 0);
-        return result.ok ? 0 : 1;
+        bool ok = true;
+        for (int i = 0; i < imports; ++i) {
+            if (i > 0 && otherHeapWork() == 0)
+                return 1;
+            ok = importOnce(reader, path) && ok;
+        }
+        return ok ? 0 : 1;
     }
     std::fprintf(stderr, "no reader named %s in this build\n", name);
     return 2;
@@ -141,6 +166,7 @@ int importOnce(const std::vector<ComparedReader>& readers, const char* name, con
 int main(int argc, char** argv) {
     int rounds = 7;
     const char* only = nullptr;
+    int session = 1;
     bool list = false;
     std::vector<const char*> files;
     for (int i = 1; i < argc; ++i) {
@@ -148,6 +174,8 @@ int main(int argc, char** argv) {
             rounds = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--reader") == 0 && i + 1 < argc)
             only = argv[++i];
+        else if (std::strcmp(argv[i], "--session") == 0 && i + 1 < argc)
+            session = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--list") == 0)
             list = true;
         else
@@ -156,7 +184,7 @@ int main(int argc, char** argv) {
     if (files.empty() && !list) {
         std::fprintf(stderr,
                      "usage: %s [--rounds N] FILE.stl...\n"
-                     "       %s --reader NAME FILE.stl\n"
+                     "       %s --reader NAME [--session K] FILE.stl\n"
                      "       %s --list\n",
                      argv[0], argv[0], argv[0]);
         return 2;
@@ -172,7 +200,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (only)
-        return files.size() == 1 ? importOnce(readers, only, files.front()) : 2;
+        return files.size() == 1 ? importInSession(readers, only, files.front(), session) : 2;
     for (const char* line : skipped)
         std::printf("%s\n", line);
     for (const char* path : files)

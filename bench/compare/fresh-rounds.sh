@@ -4,7 +4,9 @@
 # so that a slow minute of the machine falls on all of them alike.
 #
 # Usage: bench/compare/fresh-rounds.sh STLIO_COMPARE FILE.stl [ROUNDS] [CORE]
-#        (defaults: 9 rounds, core 1; READERS="libSTLIO|admesh" limits the readers run)
+#        (defaults: 9 rounds, core 1; READERS="libSTLIO|admesh" limits the readers run;
+#        SESSION=K imports K times per process with other heap work between the imports, and
+#        takes the median of imports 2 to K as the round's figure: imports that follow other work)
 #
 # Prints, per reader, the median wall, user and system time of its import call, and libSTLIO's
 # time against the fastest peer of each round: the median of those per-round ratios and their
@@ -38,22 +40,32 @@ for ((round = 0; round < rounds; ++round)); do
         for ((i = ${#names[@]} - 1; i >= 0; --i)); do order+=("${names[i]}"); done
     fi
     for name in "${order[@]}"; do
-        printf '%d\t' "$round" >>"$results"
-        taskset -c "$core" "$compare" --reader "$name" "$file" >>"$results" ||
-            echo "$name failed on $file in round $round" >&2
+        taskset -c "$core" "$compare" --reader "$name" --session "${SESSION:-1}" "$file" |
+            sed "s/^/$round\t/" >>"$results" || echo "$name failed on $file in round $round" >&2
     done
 done
 
 peerList=$(IFS='|'; echo "${peers[*]:-}")
-python3 - "$results" "$file" "$peerList" <<'PY'
+python3 - "$results" "$file" "$peerList" "${SESSION:-1}" <<'PY'
 import statistics, sys
 rows = [line.rstrip("\n").split("\t") for line in open(sys.argv[1]) if line.strip()]
 peers = set(sys.argv[3].split("|")) - {""}
-by_reader, by_round = {}, {}
+session = int(sys.argv[4])
+runs = {}
 for round_, name, ms, user, system, ok in rows:
-    by_reader.setdefault(name, []).append((float(ms), float(user), float(system)))
-    by_round.setdefault(int(round_), {})[name] = float(ms)
-print(f"{sys.argv[2]}: {len(by_round)} rounds, each import in a fresh process")
+    runs.setdefault((int(round_), name), []).append((float(ms), float(user), float(system)))
+by_reader, by_round = {}, {}
+for (round_, name), imports in runs.items():
+    # In a session, the imports that follow other work; otherwise the one import.
+    later = imports[1:] or imports
+    figure = tuple(statistics.median(t[k] for t in later) for k in range(3))
+    by_reader.setdefault(name, []).append(figure)
+    by_round.setdefault(round_, {})[name] = figure[0]
+if session > 1:
+    print(f"{sys.argv[2]}: {len(by_round)} rounds, {session} imports per process with other "
+          f"heap work between them; imports 2 to {session}")
+else:
+    print(f"{sys.argv[2]}: {len(by_round)} rounds, each import in a fresh process")
 print("| reader | median ms | range ms | user ms | system ms |")
 print("|---|---|---|---|---|")
 for name, times in by_reader.items():

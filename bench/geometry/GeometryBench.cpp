@@ -8,10 +8,10 @@
 #include <znGeom/MeshAdjTris.h>
 #include <znGeom/MeshAlgorithms.h>
 #include <znGeom/MeshMerge.h>
-#include <znGeom/MeshStats.h>
+#include <znGeom/StandInExtension.h>
 
 #include "AllocationMeter.h"
-#include "SphereSoup.h"
+#include "sphereSoup.h"
 
 // The clean-up steps of an import on the soup of a closed sphere of 1,000,000 triangles (3
 // million vertices, 500,002 distinct positions) and of 10,000,000, whose working set leaves the
@@ -35,16 +35,15 @@ std::unique_ptr<CompactMesh> copyOf(const CompactMesh& from) {
 
 // Built once per triangle count: the soup and its merged form.
 struct Sphere {
-    benchsupport::SphereShape shape;
+    stlbench::UvSphere shape;
     std::unique_ptr<CompactMesh> soup, merged;
 };
 
 const Sphere& sphere(int triangles) {
     static Sphere cached{{0, 0}, nullptr, nullptr};
-    if (!cached.soup ||
-        cached.shape.triangles() != benchsupport::sphereShapeFor(triangles).triangles()) {
+    if (!cached.soup || cached.shape.facets() != stlbench::uvSphereForFacets(triangles).facets()) {
         cached.soup = std::make_unique<CompactMesh>(0, nullptr, nullptr, nullptr, nullptr);
-        cached.shape = benchsupport::fillSphereSoup(*cached.soup, triangles);
+        cached.shape = stlbench::fillSphereSoup(*cached.soup, triangles);
         cached.merged = copyOf(*cached.soup);
         zn::list<znGeom::MeshPlacement> placements;
         znGeom::MeshMerge merge(*cached.merged, placements, tolerance);
@@ -110,7 +109,7 @@ void timeStep(benchmark::State& state, const CompactMesh& input, double elements
 void BM_MergeVertices(benchmark::State& state) {
     const Sphere& s = sphere(int(state.range(0)));
     timeStep(state, *s.soup, s.soup->getNumVertices(), "ns_per_vertex", mergeVertices,
-             s.shape.positions(), s.shape.triangles());
+             s.shape.positions(), s.shape.facets());
 }
 
 // The adjacency table alone, the first half of the duplicate removal.
@@ -123,13 +122,13 @@ void BM_MeshAdjTris(benchmark::State& state) {
             znGeom::meshAdjTris(mesh, table);
             benchmark::DoNotOptimize(table.triangles.data());
         },
-        s.shape.positions(), s.shape.triangles());
+        s.shape.positions(), s.shape.facets());
 }
 
 void BM_RemoveDuplicateTris(benchmark::State& state) {
     const Sphere& s = sphere(int(state.range(0)));
     timeStep(state, *s.merged, s.merged->getNumTriangles(), "ns_per_triangle", removeDuplicates,
-             s.shape.positions(), s.shape.triangles());
+             s.shape.positions(), s.shape.facets());
 }
 
 // The import's clean-up with both options on: the figure of the performance goal.
@@ -141,13 +140,13 @@ void BM_MergeAndRemoveDuplicates(benchmark::State& state) {
             mergeVertices(mesh);
             removeDuplicates(mesh);
         },
-        s.shape.positions(), s.shape.triangles());
+        s.shape.positions(), s.shape.facets());
 }
 
 void BM_Compact(benchmark::State& state) {
     const Sphere& s = sphere(int(state.range(0)));
     timeStep(state, *s.soup, s.soup->getNumVertices(), "ns_per_vertex", compact,
-             s.soup->getNumVertices(), s.shape.triangles());
+             s.soup->getNumVertices(), s.shape.facets());
 }
 
 } // namespace

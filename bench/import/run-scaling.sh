@@ -16,7 +16,7 @@ counts=("$@")
 ((${#counts[@]})) || counts=(100000 1000000 10000000)
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${STLIO_BUILD:-$root/build/release}
-make_sphere=$build/bench/tools/stlio_make_sphere
+make_sphere=$build/bench/sphere/stlio_make_sphere
 import=$build/bench/import/stlio_import_memory
 for program in "$make_sphere" "$import"; do
     [[ -x $program ]] || { echo "missing $program: build the release preset first" >&2; exit 1; }

@@ -1,6 +1,7 @@
-// Converting the numbers exporters write, through each fast path of the ASCII reader, against
-// fast_float alone (each path is worth keeping only where it beats fast_float alone), and whole
-// vertex lines as the reader converts them.
+// Whole vertex lines as the reader converts them, against fast_float alone on the same numbers,
+// for each number form exporters write: %e (also with the three exponent digits some exporters
+// write, 5.000000e+001), %f and %.9g. The vertex line path is worth keeping only where it beats
+// fast_float alone.
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +14,6 @@
 
 #include <fast_float/fast_float.h>
 
-#include "asciiNumber.h"
 #include "asciiVertex.h"
 
 namespace {
@@ -40,46 +40,44 @@ void forEachPoint(Use use) {
     }
 }
 
-NumberText numberText(const char* format) {
-    NumberText numbers;
+// One number in a form: a printf format, and whether the exponent takes three digits.
+struct NumberForm {
+    const char* format;
+    bool threeExponentDigits;
+};
+
+std::string written(const NumberForm& form, float value) {
     char piece[64];
+    std::snprintf(piece, sizeof piece, form.format, double(value));
+    std::string number = piece;
+    if (const std::size_t e = number.find_first_of("eE");
+        form.threeExponentDigits && e != std::string::npos)
+        number.insert(e + 2, 1, '0');
+    return number;
+}
+
+// The numbers one by one through fast_float, each after its sign, as the reader's general path
+// converts them.
+void fastFloatAlone(benchmark::State& state, NumberForm form) {
+    NumberText numbers;
     forEachPoint([&](float x, float y, float z) {
         for (const float c : {x, y, z}) {
-            const int size = std::snprintf(piece, sizeof piece, format, double(c));
             numbers.starts.push_back(numbers.text.size());
-            numbers.text.append(piece, size).push_back(' ');
+            numbers.text.append(written(form, c)).push_back(' ');
         }
     });
-    numbers.text.append(16, ' '); // the bytes parsePrintfE may read past the last number
-    return numbers;
-}
-
-using Conversion = const char* (*)(const char*, const char*, float&);
-
-const char* noFastPath(const char*, const char*, float&) {
-    return nullptr;
-}
-
-// The conversion the reader makes after the sign: the fast paths in order, then fast_float.
-template <Conversion... paths>
-float convert(const char* at, const char* end) {
-    const bool negative = *at == '-';
-    at += int{negative} + int{*at == '+'};
-    float value;
-    if (!((paths(at, end, value) != nullptr) || ...))
-        fast_float::from_chars(at, end, value);
-    return negative ? -value : value;
-}
-
-template <Conversion... paths>
-void convertAll(benchmark::State& state, const char* format) {
-    const NumberText numbers = numberText(format);
     const char* const text = numbers.text.data();
     const char* const end = text + numbers.text.size();
     for (auto _ : state) {
         float sum = 0;
-        for (const std::size_t start : numbers.starts)
-            sum += convert<paths...>(text + start, end);
+        for (const std::size_t start : numbers.starts) {
+            const char* at = text + start;
+            const bool negative = *at == '-';
+            at += int{negative};
+            float value;
+            fast_float::from_chars(at, end, value);
+            sum += negative ? -value : value;
+        }
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * numbers.starts.size());
@@ -87,16 +85,12 @@ void convertAll(benchmark::State& state, const char* format) {
 
 // The same points as indented vertex lines, each a piece with its line feed, as the reader
 // hands them to parseVertexPiece.
-void vertexLines(benchmark::State& state, const char* format) {
+void vertexLines(benchmark::State& state, NumberForm form) {
     NumberText lines;
-    const std::string lineFormat =
-        std::string("      vertex ") + format + " " + format + " " + format + "\n";
-    char piece[96];
     forEachPoint([&](float x, float y, float z) {
-        const int size =
-            std::snprintf(piece, sizeof piece, lineFormat.c_str(), double(x), double(y), double(z));
         lines.starts.push_back(lines.text.size());
-        lines.text.append(piece, size);
+        lines.text.append("      vertex ").append(written(form, x)).append(" ");
+        lines.text.append(written(form, y)).append(" ").append(written(form, z)).append("\n");
     });
     lines.starts.push_back(lines.text.size());
     lines.text.append(vertexPieceSlack, ' ');
@@ -115,22 +109,19 @@ void vertexLines(benchmark::State& state, const char* format) {
     state.SetItemsProcessed(state.iterations() * (lines.starts.size() - 1) * 3);
 }
 
-void registerForm(const char* form, const char* format) {
-    const std::string name = std::string(form) + "/";
-    benchmark::RegisterBenchmark((name + "fastFloatAlone").c_str(), convertAll<noFastPath>, format);
-    benchmark::RegisterBenchmark((name + "printfE").c_str(), convertAll<parsePrintfE>, format);
-    benchmark::RegisterBenchmark((name + "decimal").c_str(), convertAll<parseDecimal>, format);
-    benchmark::RegisterBenchmark((name + "printfEThenDecimal").c_str(),
-                                 convertAll<parsePrintfE, parseDecimal>, format);
-    benchmark::RegisterBenchmark((name + "vertexLine").c_str(), vertexLines, format);
+void registerForm(const char* name, NumberForm form) {
+    const std::string prefix = std::string(name) + "/";
+    benchmark::RegisterBenchmark((prefix + "fastFloatAlone").c_str(), fastFloatAlone, form);
+    benchmark::RegisterBenchmark((prefix + "vertexLine").c_str(), vertexLines, form);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    registerForm("%e", "%e");
-    registerForm("%f", "%f");
-    registerForm("%.9g", "%.9g");
+    registerForm("%e", {"%e", false});
+    registerForm("%e+0dd", {"%e", true});
+    registerForm("%f", {"%f", false});
+    registerForm("%.9g", {"%.9g", false});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

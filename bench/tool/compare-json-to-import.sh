@@ -16,7 +16,7 @@ cmake --build "$build" --target stlio stlio_import_only stlio_make_sphere >/dev/
 work=$(mktemp -d "${TMPDIR:-/tmp}/stlio-json-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 file="$work/sphere.stl"
-"$build/bench/tools/stlio_make_sphere" "$facets" "$file"
+"$build/bench/sphere/stlio_make_sphere" "$facets" "$file"
 
 # Milliseconds of CPU (user and system) of one run, from perf's task clock.
 cpu_ms() {

@@ -1,8 +1,7 @@
 // stlio_tool_bench: the tool's mesh analysis (edge census, shells, winding, area and volume) on
 // the merged closed sphere of 125,000 to 4,000,000 triangles, and of 1M in random order. Time
-// per triangle stays flat: the edges are counted in one pass that keeps only the open ones, or
-// by a counting sort when too many are open, never by a comparison sort. The sort of all edge
-// keys this replaced is measured beside it as the reference.
+// per triangle stays flat: the edges are grouped by a counting sort, never by a comparison
+// sort. The sort of all edge keys this replaced is measured beside it as the reference.
 
 #include <algorithm>
 #include <cstdint>
@@ -16,8 +15,8 @@
 #include <znGeom/CompactMesh.h>
 #include <znGeom/MeshMerge.h>
 
-#include "MeshStats.h"
-#include "SphereSoup.h"
+#include "MeshAnalysis.h"
+#include "sphereSoup.h"
 
 namespace {
 
@@ -29,7 +28,7 @@ const CompactMesh& mergedSphere(int triangles) {
     static std::unique_ptr<CompactMesh> mesh;
     if (cachedFor != triangles) {
         mesh = std::make_unique<CompactMesh>(0, nullptr, nullptr, nullptr, nullptr);
-        benchsupport::fillSphereSoup(*mesh, triangles);
+        stlbench::fillSphereSoup(*mesh, triangles);
         zn::list<znGeom::MeshPlacement> placements;
         znGeom::MeshMerge merge(*mesh, placements, 1e-5f);
         znUtil::Progress progress;
@@ -42,7 +41,7 @@ const CompactMesh& mergedSphere(int triangles) {
 void analysis(benchmark::State& state) {
     const CompactMesh& mesh = mergedSphere(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        const stlio::MeshStats stats = stlio::measureMesh(mesh);
+        const stlio::MeshMeasures stats = stlio::measureMesh(mesh);
         benchmark::DoNotOptimize(stats.census.edges);
     }
     state.SetItemsProcessed(state.iterations() * mesh.getNumTriangles());
@@ -51,8 +50,8 @@ void analysis(benchmark::State& state) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// The same sphere with its triangles in random order: few edges close soon, so the pass that
-// keeps only the open edges gives up and the edges are counted by the counting sort instead.
+// The same sphere with its triangles in random order: the counting sort's reads scatter, and
+// the time shows what the order of the triangles costs.
 void analysisShuffled(benchmark::State& state) {
     const CompactMesh& sphere = mergedSphere(static_cast<int>(state.range(0)));
     const int numTriangles = sphere.getNumTriangles();
@@ -65,7 +64,7 @@ void analysisShuffled(benchmark::State& state) {
     mesh.resizeTriangleArray(numTriangles);
     std::memcpy(mesh.getTrianglesRaw(), triangles.data(), triangles.size() * sizeof triangles[0]);
     for (auto _ : state) {
-        const stlio::MeshStats stats = stlio::measureMesh(mesh);
+        const stlio::MeshMeasures stats = stlio::measureMesh(mesh);
         benchmark::DoNotOptimize(stats.census.edges);
     }
     state.SetItemsProcessed(state.iterations() * numTriangles);

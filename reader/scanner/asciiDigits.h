@@ -17,15 +17,6 @@ inline std::uint64_t loadEight(const char* p) noexcept {
     return v;
 }
 
-// How many of the eight bytes in v, first byte first, are ASCII digits before the first that
-// is not. Adding 0x46 sets the top bit of bytes above '9', taking 0x30 sets it for bytes below
-// '0' (and above 0xAF); digit bytes neither carry nor borrow, so the lowest flag is exact.
-inline unsigned leadingDigits(std::uint64_t v) noexcept {
-    const std::uint64_t flags =
-        ((v + 0x4646464646464646ull) | (v - 0x3030303030303030ull)) & 0x8080808080808080ull;
-    return flags ? static_cast<unsigned>(std::countr_zero(flags)) / 8 : 8;
-}
-
 // The value of eight bytes 0 to 9 in v, first byte most significant: pairs, fours and the
 // eight are combined by multiplication.
 inline std::uint32_t eightDigitsValue(std::uint64_t t) noexcept {

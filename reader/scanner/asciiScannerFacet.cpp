@@ -10,8 +10,8 @@
 
 namespace znTranslatorStl {
 
-// facet_pass_bench, 100k facets, the facet loop against one read() a piece: %.9g 26.4 -> 24.8 ms,
-// %e 21.7 -> 18.9, %f 25.8 -> 22.7; readFacets 81.3 -> 52.7 M instructions (%.9g, callgrind)
+// facet_pass_bench, 100k facets, the facet loop against one read() a piece: %.9g 21.0 -> 16.2 ms,
+// %e 20.5 -> 15.7, %f 20.8 -> 16.2
 bool AsciiScanner::readUsualFacet(float corners[9]) {
     // Seven pieces of at most 79 bytes: each starts while more than 79 bytes are left, as
     // read() takes a piece whole with readInside(); the loads below stay within the buffer and

@@ -10,6 +10,7 @@
 #include <fast_float/fast_float.h>
 
 #include "asciiBytes.h"
+#include "asciiDigits.h"
 #include "asciiLineBytes.h"
 #include "asciiNumber.h"
 #include "asciiSixteenDigits.h"
@@ -52,11 +53,11 @@ inline const char* skipWord(const char* at, const char* end) {
 
 // One number field of a vertex line, from `first` to the white space at `stop`: an optional minus,
 // 1 or more digits, optionally a point and further digits (15 digits in all at most), optionally e
-// or E, an optional sign and 1 or 2 digits, as printf's %e, %f and %.9g write numbers. The digit
-// runs come from the line's mask, and the bytes between them are read where the runs put them,
-// so no byte is classified again. False for any other field and for the rare operands that
-// neither scaledFloat() nor decimalFloat() converts; the caller then reads the line the
-// general way.
+// or E, an optional sign and 1 to 3 digits, as printf's %e, %f and %.9g write numbers (and the
+// three exponent digits of %e as some exporters write it, 5.000000e+001). The digit runs come from
+// the line's mask, and the bytes between them are read where the runs put them, so no byte is
+// classified again. False for any other field and for the rare operands decimalFloat() cannot
+// round; the caller then reads the line the general way.
 inline bool parseNumberField(const char* at, std::uint64_t digitMask, unsigned first, unsigned stop,
                              float& value) {
     using namespace decimalDetail;
@@ -66,16 +67,21 @@ inline bool parseNumberField(const char* at, std::uint64_t digitMask, unsigned f
     const std::uint64_t digitRun = digitMask >> digitsAt;
     std::uint64_t mantissa;
     int scale;
-    // The %e form, d.dddddde+dd, by its digit pattern and then three bytes at fixed offsets:
-    // the pattern alone sends the other forms on.
-    if ((digitRun & 0xFFF) == 0xCFD && stop == digitsAt + 12 &&
+    // The %e form, d.dddddde+dd or d.dddddde+ddd, by its digit pattern and then three bytes at
+    // fixed offsets: the pattern alone sends the other forms on. number_bench vertexLine, against
+    // the general branch below: %e 17.9 -> 15.3 ns a number, e+0dd 18.4 -> 15.7; %f and %.9g
+    // pay 2 to 4% for the test.
+    const unsigned longExponent = (digitRun >> 12) & 1;
+    if ((digitRun & 0xFFF) == 0xCFD && stop == digitsAt + 12 + longExponent &&
         (unsigned{digits[1] == '.'} & unsigned{(digits[8] | 0x20) == 'e'} &
          (unsigned{digits[9] == '-'} | unsigned{digits[9] == '+'})) != 0) {
         mantissa = static_cast<std::uint64_t>(digits[0] - '0') * 1000000 +
                    digitsValue(loadEight(digits + 2), 6);
-        const int exponent = (digits[10] - '0') * 10 + (digits[11] - '0');
+        int exponent = (digits[10] - '0') * 10 + (digits[11] - '0');
+        if (longExponent)
+            exponent = exponent * 10 + (digits[12] - '0');
         scale = (digits[9] == '-' ? -exponent : exponent) - 6;
-        if (!scaledFloat(mantissa, scale, value) && !decimalFloat(mantissa, scale, value))
+        if (!decimalFloat(mantissa, scale, value))
             return false;
     } else {
         const unsigned whole = static_cast<unsigned>(std::countr_zero(~digitRun));
@@ -95,12 +101,12 @@ inline bool parseNumberField(const char* at, std::uint64_t digitMask, unsigned f
             const unsigned exponentAt = after + 1 + signs;
             const unsigned length =
                 static_cast<unsigned>(std::countr_zero(~(digitMask >> exponentAt)));
-            if ((at[after] | 0x20) != 'e' || length == 0 || length > 2 ||
+            if ((at[after] | 0x20) != 'e' || length == 0 || length > 3 ||
                 exponentAt + length != stop)
                 return false;
-            const int exponent = length == 1
-                                     ? at[exponentAt] - '0'
-                                     : (at[exponentAt] - '0') * 10 + (at[exponentAt + 1] - '0');
+            int exponent = 0;
+            for (unsigned d = 0; d < length; ++d)
+                exponent = exponent * 10 + (at[exponentAt + d] - '0');
             scale += sign == '-' ? -exponent : exponent;
             if (scale < lowestDecimalScale || scale > highestDecimalScale)
                 return false;
@@ -117,8 +123,8 @@ inline bool parseNumberField(const char* at, std::uint64_t digitMask, unsigned f
 // white space or the end of the text, from one classification of those bytes; what follows the
 // third is not looked at, as sscanf does not. False for anything else (fewer fields, a zero byte
 // before the third number's end, another form), with `xyz` then scratch.
-// Benchmark (number_bench vertexLine, against the numbers one by one): %.9g 18.5 -> 15.3 ns a
-// number, %e 21.0 -> 14.7, %f 18.6 -> 15.5; 100k-facet imports 8-13% fewer instructions.
+// number_bench, fastFloatAlone against vertexLine: %e 18.6 -> 15.4 ns a number, e+0dd 19.2 ->
+// 15.8, %f 21.3 -> 15.2, %.9g 22.6 -> 14.9.
 [[gnu::always_inline]] inline bool parseClassifiedLine(const char* at, std::size_t length,
                                                        float xyz[3]) {
     const LineBytes masks = lineBytes(at, length);
@@ -137,25 +143,18 @@ inline bool parseNumberField(const char* at, std::uint64_t digitMask, unsigned f
     return true;
 }
 
-// The numbers one at a time, for the lines parseClassifiedLine() leaves. Out of line, so that
-// its stack frame and saved registers are not paid on the usual line.
+// The numbers one at a time, for the lines parseClassifiedLine() leaves (a number of another
+// form, more than 48 bytes after the word, the rare operand decimalFloat() cannot round): each
+// by fast_float, anything it does not read as %f would by the reference itself. Out of line, so
+// that its stack frame and saved registers are not paid on the usual line.
 [[gnu::noinline]] int parseNumbersOneByOne(const char* piece, std::size_t length, const char* at,
                                            float xyz[3]) {
     const char* const end = piece + length;
-    // Lines hold one form: after a number in the %e form the short decimal is not tried first.
-    bool shortFirst = true;
     for (int k = 0; k < 3; ++k) {
-        // The usual number first: from the white space on, in one step.
-        if (shortFirst)
-            if (const char* const numberEnd = parseSpacedDecimal(at, end, xyz[k])) {
-                at = numberEnd;
-                continue;
-            }
         while (at < end && isCSpace(*at))
             ++at;
         if (at == end || *at == '\0')
             return k == 0 ? -1 : k; // the text ended: an input failure
-        // Signs vary from number to number: no branch on them.
         const bool negative = *at == '-';
         at += int{negative} + int{*at == '+'};
         // A plain decimal number starts with a digit or a point. Anything else (inf, nan, a
@@ -163,23 +162,16 @@ inline bool parseNumberField(const char* at, std::uint64_t digitMask, unsigned f
         if (at == end || !(isCDigit(*at) || *at == '.'))
             return parseWithScanf(piece, length, xyz);
         float value;
-        const char* numberEnd = parsePrintfE(at, end, value);
-        shortFirst = numberEnd == nullptr;
-        if (!numberEnd)
-            numberEnd = parseDecimal(at, end, value);
-        if (!numberEnd) {
-            const fast_float::from_chars_result parsed = fast_float::from_chars(at, end, value);
-            // %f gathers the same bytes as this conversion, except that it also swallows an
-            // exponent letter (and sign) with no digit after it, and reads "0x" as hexadecimal:
-            // both stop the conversion right at that letter.
-            if (parsed.ec != std::errc() ||
-                (parsed.ptr < end && ((*parsed.ptr | 0x20) == 'e' || (*parsed.ptr | 0x20) == 'x')))
-                return parseWithScanf(piece, length, xyz);
-            numberEnd = parsed.ptr;
-        }
+        const fast_float::from_chars_result parsed = fast_float::from_chars(at, end, value);
+        // %f gathers the same bytes as this conversion, except that it also swallows an exponent
+        // letter (and sign) with no digit after it, and reads "0x" as hexadecimal: both stop the
+        // conversion right at that letter.
+        if (parsed.ec != std::errc() ||
+            (parsed.ptr < end && ((*parsed.ptr | 0x20) == 'e' || (*parsed.ptr | 0x20) == 'x')))
+            return parseWithScanf(piece, length, xyz);
         xyz[k] = std::bit_cast<float>(std::bit_cast<std::uint32_t>(value) ^
                                       (std::uint32_t{negative} << 31));
-        at = numberEnd;
+        at = parsed.ptr;
     }
     return 3;
 }

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # deb_package_test.sh [BUILD_DIR]
-# Makes the Debian package as a packager would (a Release build of only what is installed, for
-# the prefix /usr, in BUILD_DIR, build/deb by default, then `cpack -G DEB`) and checks its
-# control fields and its files; installs it with apt-get and uses it as a host would, with
-# nothing on the loader or search paths: the installed stlio on the installed sample, the
-# example host program through find_package(STLIO) and through pkg-config; then removes it
-# and checks that the system holds the same packages as before. It installs a package, so it runs
-# as root, on a machine where no package stlio is installed; .ci/run runs it.
+# Makes the Debian packages as a packager would (a Release build of only what is installed, for
+# the prefix /usr, with the hardening flags of dpkg-buildflags, in BUILD_DIR, build/deb by
+# default, then `cpack -G DEB`), runs lintian on them (no error, no warning, and no information
+# tag but the ones the README explains), checks their control fields and files; installs all
+# three with apt-get and uses them as a host would, with nothing on the loader or search paths:
+# the installed stlio on the installed sample, the example host program through
+# find_package(STLIO) and through pkg-config; then purges them and checks that the system holds
+# the same packages and the same files in /usr/include and the library folder as before. It
+# installs packages, so it runs as root, on a machine where none of them is installed; CI runs
+# it. It needs lintian, dpkg-dev, file, pkg-config and groff-base besides the build's packages.
 set -euo pipefail
 test_name="deb package test"
 # shellcheck source=common.sh
@@ -15,94 +18,171 @@ source "$(dirname "$0")/common.sh"
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(realpath -m "${1:-$source_dir/build/deb}")
 unset LD_LIBRARY_PATH PKG_CONFIG_PATH CMAKE_PREFIX_PATH
+export DEBIAN_FRONTEND=noninteractive
 
-((EUID == 0)) || fail "it installs a package: run it as root"
-package_state() { dpkg-query -W -f='${db:Status-Status}' stlio 2>/dev/null || true; }
-[[ $(package_state) == "" || $(package_state) == not-installed ]] ||
-    fail "the package stlio is on this system already ($(package_state)); remove it first"
-packages_now() { dpkg-query -W -f='${Package}:${Architecture} ${Version} ${db:Status-Status}\n'; }
-packages_before=$(packages_now)
+packages=(libstlio1 libstlio-dev stlio)
+# The information tags lintian may give, each explained in the README's Packaging section.
+allowed_info_tags=(no-symbols-control-file package-contains-documentation-outside-usr-share-doc)
+
+((EUID == 0)) || fail "it installs packages: run it as root"
+command -v lintian >/dev/null || fail "lintian is not installed (apt-get install lintian)"
+package_state() { dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null || true; }
+for package in "${packages[@]}"; do
+    [[ $(package_state "$package") == "" || $(package_state "$package") == not-installed ]] ||
+        fail "the package $package is on this system already ($(package_state "$package")); remove it first"
+done
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+arch=$(dpkg --print-architecture)
+lib=usr/lib/$multiarch
+system_now() {
+    dpkg-query -W -f='${Package}:${Architecture} ${Version} ${db:Status-Status}\n'
+    find /usr/include "/$lib" | sort
+}
+system_before=$(system_now)
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/stlio-deb-XXXXXX")
 installed=0
-# Whatever fails, the system is left without the package.
+# Whatever fails, the system is left without the packages.
 cleanup() {
-    ((installed == 0)) || apt-get remove --purge -y -q stlio >/dev/null || true
+    ((installed == 0)) || apt-get remove --purge -y -q "${packages[@]}" >/dev/null 2>&1 || true
     rm -rf "$scratch"
 }
 trap cleanup EXIT
 
-echo "== build only what is installed, for /usr, in $build, and pack it"
+echo "== build only what is installed, for /usr, with the hardening flags, in $build, and pack it"
+# As Debian's own builds: every hardening feature (bindnow included), the preprocessor flags
+# (_FORTIFY_SOURCE) with the compiler's, given on the command line so that a build folder made
+# before takes them too.
+flags() { (cd "$source_dir" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"); }
+ldflags=$(flags LDFLAGS)
 cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX=/usr -DSTLIO_BUILD_TESTS=OFF -DSTLIO_BUILD_BENCH=OFF \
+    -DCMAKE_C_FLAGS="$(flags CFLAGS) $(flags CPPFLAGS)" \
+    -DCMAKE_CXX_FLAGS="$(flags CXXFLAGS) $(flags CPPFLAGS)" \
+    -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" \
+    -DCMAKE_MODULE_LINKER_FLAGS="$ldflags" \
     >"$scratch/configure.log" || { cat "$scratch/configure.log" >&2; fail "configure failed"; }
 cmake --build "$build" >"$scratch/build.log" ||
     { cat "$scratch/build.log" >&2; fail "build failed"; }
-rm -f "$build"/stlio_*.deb
+rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB) >"$scratch/cpack.log" 2>&1 ||
     { cat "$scratch/cpack.log" >&2; fail "cpack -G DEB failed"; }
 
+# Every install rule names its component: one that does not would be in none of the packages.
+cmake --install "$build" --component Unspecified --prefix "$scratch/unspecified" >/dev/null
+[[ ! -e $scratch/unspecified ]] || fail "installed by no package (rules without a component):
+$(find "$scratch/unspecified" -type f)"
+
 version=$("$build/tools/stlio" --version)
 version=${version#stlio }
-arch=$(dpkg --print-architecture)
-deb=$build/stlio_${version}_$arch.deb
-[[ -f $deb ]] || fail "no $(basename "$deb") made: $(ls "$build"/*.deb 2>/dev/null)"
+debs=()
+for package in "${packages[@]}"; do
+    deb=$build/${package}_${version}_$arch.deb
+    [[ -f $deb ]] || fail "no $(basename "$deb") made: $(ls "$build"/*.deb 2>/dev/null)"
+    debs+=("$deb")
+done
+[[ $(find "$build" -maxdepth 1 -name '*.deb' | wc -l) == "${#packages[@]}" ]] ||
+    fail "more packages made than ${packages[*]}: $(ls "$build"/*.deb)"
 
-echo "== control fields: the project's version, dependencies computed by dpkg-shlibdeps"
-field() { dpkg-deb -f "$deb" "$1"; }
-[[ $(field Package) == stlio && $(field Version) == "$version" &&
-    $(field Architecture) == "$arch" ]] ||
-    fail "Package, Version, Architecture are not stlio, $version, $arch:
-$(dpkg-deb -I "$deb")"
-depends=$(field Depends)
-for library in libc6 libstdc++6; do
-    [[ $depends == *"$library (>= "* ]] ||
-        fail "Depends names no $library with its version: $depends"
+echo "== lintian: no error, no warning, only the information tags the README explains"
+lintian --display-info "${debs[@]}" >"$scratch/lintian.log" 2>"$scratch/lintian.err" || true
+grep -v 'running with root privileges' "$scratch/lintian.err" >&2 || true
+sed 's/^/    /' "$scratch/lintian.log"
+! grep -q '^[EW]: ' "$scratch/lintian.log" || fail "lintian gives errors or warnings"
+while read -r severity _ tag _; do
+    [[ $severity == "I:" || $severity == "N:" ]] || continue
+    [[ " ${allowed_info_tags[*]} " == *" $tag "* ]] ||
+        fail "lintian's information tag $tag is not one the README explains"
+done <"$scratch/lintian.log"
+
+echo "== control fields"
+field() { dpkg-deb -f "$build/${1}_${version}_$arch.deb" "$2"; }
+# package, Section, Multi-Arch, what Depends must name
+while read -r package section multi depends; do
+    [[ $(field "$package" Version) == "$version" && $(field "$package" Architecture) == "$arch" &&
+        $(field "$package" Section) == "$section" && $(field "$package" Multi-Arch) == "$multi" &&
+        $(field "$package" Priority) == optional ]] ||
+        fail "$package: not version $version, $arch, section $section, Multi-Arch $multi:
+$(dpkg-deb -f "$build/${package}_${version}_$arch.deb")"
+    for needed in ${depends//,/ }; do
+        [[ ", $(field "$package" Depends), " == *", ${needed//_/ }"[,\ ]* ]] ||
+            fail "$package: Depends names no ${needed//_/ }: $(field "$package" Depends)"
+    done
+    [[ $(field "$package" Description) == *$'\n'* ]] || fail "$package: no long description"
+done <<EOF
+libstlio1    libs     same    libc6_(>=,libstdc++6_(>=
+libstlio-dev libdevel same    libstlio1_(=_$version)
+stlio        graphics foreign libstlio1_(=_$version),libc6_(>=,libstdc++6_(>=
+EOF
+
+echo "== control files of libstlio1: shlibs and the ldconfig trigger, no maintainer scripts"
+dpkg-deb -e "$build/libstlio1_${version}_$arch.deb" "$scratch/control"
+grep -qx "libSTLIO 1 libstlio1 (>= $version)" "$scratch/control/shlibs" ||
+    fail "shlibs does not name libSTLIO: $(cat "$scratch/control/shlibs")"
+grep -qx "activate-noawait ldconfig" "$scratch/control/triggers" ||
+    fail "no ldconfig trigger: $(cat "$scratch/control/triggers" 2>/dev/null)"
+for script in preinst postinst prerm postrm; do
+    [[ ! -e $scratch/control/$script ]] || fail "libstlio1 has a $script"
 done
 
-echo "== files: all under /usr, in their places, documents as Debian has them"
-dpkg-deb -x "$deb" "$scratch/unpacked"
-root=$scratch/unpacked
-[[ $(ls -A "$root") == usr ]] || fail "the package holds more than /usr: $(ls -A "$root")"
-lib=usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+echo "== files: each in its package, documents as Debian has them"
+for package in "${packages[@]}"; do
+    dpkg-deb -x "$build/${package}_${version}_$arch.deb" "$scratch/$package"
+    [[ $(ls -A "$scratch/$package") == usr ]] ||
+        fail "$package holds more than /usr: $(ls -A "$scratch/$package")"
+done
 host_libraries=(libBase libGeometryDefn libGeometryAlg libVelmoModelBase libVelmoModelDefn)
 private=("${host_libraries[@]/#/$lib/stlio/}")
-for f in usr/bin/stlio "$lib/libSTLIO.so.1" "$lib/libSTLIO.so" "${private[@]/%/.so.1}" \
-    usr/include/STLIO/stlImport.h usr/include/znBase/AppOutput.h \
-    "$lib/cmake/STLIO/STLIOConfig.cmake" "$lib/pkgconfig/stlio.pc" \
-    usr/share/stlio/bracket.stl usr/share/stlio/bracket-binary.stl \
-    usr/share/stlio/examples/host/CMakeLists.txt usr/share/stlio/examples/host/stl_host.cpp \
-    usr/share/doc/stlio/copyright usr/share/doc/stlio/changelog.gz \
-    usr/share/doc/stlio/README.md.gz usr/share/man/man1/stlio.1.gz; do
-    [[ -e $root/$f ]] || fail "not in the package: /$f"
+# package, then the files it holds
+while read -r package files; do
+    for f in $files; do
+        [[ -e $scratch/$package/$f || -L $scratch/$package/$f ]] || fail "not in $package: /$f"
+        for other in "${packages[@]}"; do
+            [[ $other == "$package" || ! -e $scratch/$other/$f ]] || fail "in $other too: /$f"
+        done
+    done
+done <<EOF
+libstlio1 $lib/libSTLIO.so.1 ${private[*]/%/.so.1}
+libstlio-dev $lib/libSTLIO.so ${private[*]/%/.so} usr/include/STLIO/stlImport.h usr/include/STLIO/host/znBase/AppOutput.h usr/include/STLIO/host/znModelDefn/all.h $lib/cmake/STLIO/STLIOConfig.cmake $lib/pkgconfig/stlio.pc
+stlio usr/bin/stlio usr/share/man/man1/stlio.1.gz usr/share/stlio/bracket.stl usr/share/stlio/bracket-binary.stl usr/share/stlio/examples/host/CMakeLists.txt usr/share/stlio/examples/host/stl_host.cpp usr/share/doc/stlio/README.md.gz usr/share/doc/stlio/CHANGELOG.md.gz
+EOF
+for package in "${packages[@]}"; do
+    doc=$scratch/$package/usr/share/doc/$package
+    grep -q '^License: Expat$' "$doc/copyright" || fail "$package: the copyright file names no licence"
+    gzip -dc "$doc/changelog.gz" >"$scratch/changelog" || fail "$package: changelog.gz is not gzip data"
+    [[ $(dpkg-parsechangelog -l "$scratch/changelog" -S Version) == "$version" ]] ||
+        fail "$package: the change log's newest entry is not $version"
+    for f in LICENSE CHANGELOG.md README.md changelog; do
+        [[ ! -e $doc/$f ]] || fail "$package: uncompressed or under its own name: $f"
+    done
 done
-for f in usr/share/doc/stlio/LICENSE usr/share/doc/stlio/CHANGELOG.md \
-    usr/share/doc/stlio/README.md usr/share/man/man1/stlio.1; do
-    [[ ! -e $root/$f ]] || fail "in the package uncompressed or under its own name: /$f"
+for f in usr/include/znBase usr/include/znGeom usr/include/znModelDefn "${host_libraries[@]/#/$lib/}"; do
+    ! compgen -G "$scratch/libstlio*/$f*" >/dev/null || fail "outside the private folders: /$f"
 done
-for f in "${host_libraries[@]/#/$lib/}"; do
-    ! compgen -G "$root/$f.*" >/dev/null || fail "in the shared library folder, not in stlio/: /$f"
-done
-grep -q '^License: Expat$' "$root/usr/share/doc/stlio/copyright" ||
-    fail "the copyright file names no licence"
-for f in usr/share/doc/stlio/changelog.gz usr/share/doc/stlio/README.md.gz \
-    usr/share/man/man1/stlio.1.gz; do
-    gzip -t "$root/$f" || fail "not gzip data: /$f"
-done
-for f in usr/bin/stlio "$lib/libSTLIO.so.1" "${private[@]/%/.so.1}"; do
-    [[ $(file -bL "$root/$f") == *", stripped"* ]] || fail "not stripped: /$f"
+binaries=(stlio/usr/bin/stlio "libstlio1/$lib/libSTLIO.so.1" "${private[@]/#/libstlio1/}")
+for f in "${binaries[@]/%.so.1/}"; do
+    [[ $f == */bin/* ]] || f=$f.so.1
+    [[ $(file -bL "$scratch/$f") == *", stripped"* ]] || fail "not stripped: /${f#*/}"
 done
 if command -v groff >/dev/null; then
-    warnings=$(gzip -dc "$root/usr/share/man/man1/stlio.1.gz" | groff -man -ww -z 2>&1) || true
+    warnings=$(gzip -dc "$scratch/stlio/usr/share/man/man1/stlio.1.gz" | groff -man -ww -z 2>&1) || true
     [[ -z $warnings ]] || fail "groff warns about the packaged manual page:
 $warnings"
 fi
+# stlio.pc names /usr itself, so that pkg-config leaves out the system's folders, and gives no
+# run path into the system's library folder.
+pc=$scratch/libstlio-dev/$lib/pkgconfig/stlio.pc
+grep -qx 'prefix=/usr' "$pc" || fail "stlio.pc does not name the prefix /usr: $(grep prefix= "$pc")"
 
-echo "== apt-get install $(basename "$deb")"
+echo "== apt-get install ${packages[*]}"
 installed=1
-apt-get install -y -q "$deb" >"$scratch/apt.log" 2>&1 ||
+apt-get install -y -q "${debs[@]}" >"$scratch/apt.log" 2>&1 ||
     { cat "$scratch/apt.log" >&2; fail "apt-get install failed"; }
-[[ $(package_state) == installed ]] || fail "stlio is not installed after apt-get install"
+for package in "${packages[@]}"; do
+    [[ $(package_state "$package") == installed ]] || fail "$package is not installed after apt-get install"
+done
+ldconfig -p | grep -q "libSTLIO.so.1 .*=> .*/$multiarch/libSTLIO.so.1$" ||
+    fail "the loader's cache does not name libSTLIO after the trigger"
 
 echo "== the installed stlio on the installed sample"
 [[ $(command -v stlio) == /usr/bin/stlio ]] || fail "stlio on the path is $(command -v stlio)"
@@ -113,7 +193,7 @@ $out"
 $out"
 
 echo "== the example host program through find_package(STLIO), and through pkg-config"
-# Without the build's run paths, as once installed: the package's own run path finds the host
+# Without the build's run paths, as once installed: the packages' own run path finds the host
 # libraries, the system's library folder libSTLIO.
 examples=/usr/share/stlio/examples/host
 { cmake -S $examples -B "$scratch/host" -G Ninja -DCMAKE_SKIP_BUILD_RPATH=ON &&
@@ -123,6 +203,12 @@ out=$("$scratch/host/stl-host" /usr/share/stlio/bracket.stl 2>"$scratch/host.err
     fail "stl-host failed: $(cat "$scratch/host.err")"
 [[ $out == "$(example_host_output bracket)" ]] || fail "stl-host printed:
 $out"
+# pkg-config leaves out the system's folders, and gives a run path only to the private one.
+[[ $(pkg-config --cflags stlio) == "-I/usr/include/STLIO -I/usr/include/STLIO/host"* ]] ||
+    fail "pkg-config --cflags stlio gives $(pkg-config --cflags stlio)"
+libs=$(pkg-config --libs stlio)
+[[ $libs != *"-L/$lib "* && $libs != *"-rpath,/$lib "* && $libs == *"-rpath,/$lib/stlio "* ]] ||
+    fail "pkg-config --libs stlio gives $libs"
 # shellcheck disable=SC2046
 g++ -std=c++17 -o "$scratch/pc-host" $examples/stl_host.cpp $(pkg-config --cflags --libs stlio) ||
     fail "the example does not build with the flags of pkg-config"
@@ -131,20 +217,16 @@ out=$("$scratch/pc-host" /usr/share/stlio/bracket-binary.stl 2>"$scratch/host.er
 [[ $out == "$(example_host_output bracket-binary)" ]] || fail "pc-host printed:
 $out"
 
-echo "== apt-get remove --purge stlio"
-# The package's postrm runs ldconfig, and dpkg keeps the record of a package with a postrm
-# after a plain remove (state config-files); the purge takes the record too.
-apt-get remove --purge -y -q stlio >"$scratch/apt.log" 2>&1 ||
+echo "== apt-get remove --purge ${packages[*]}"
+apt-get remove --purge -y -q "${packages[@]}" >"$scratch/apt.log" 2>&1 ||
     { cat "$scratch/apt.log" >&2; fail "apt-get remove failed"; }
 installed=0
-[[ $(package_state) == "" || $(package_state) == not-installed ]] ||
-    fail "stlio is still on the system after apt-get remove: $(package_state)"
-for f in /usr/bin/stlio "/$lib/libSTLIO.so.1" "/$lib/stlio" /usr/include/STLIO /usr/share/stlio \
-    /usr/share/doc/stlio; do
-    [[ ! -e $f ]] || fail "still there after apt-get remove: $f"
+for package in "${packages[@]}"; do
+    [[ $(package_state "$package") == "" || $(package_state "$package") == not-installed ]] ||
+        fail "$package is still on the system after apt-get remove: $(package_state "$package")"
 done
 ! ldconfig -p | grep -q libSTLIO || fail "the loader's cache still names libSTLIO"
-[[ $(packages_now) == "$packages_before" ]] || fail "the system's packages changed:
-$(diff <(echo "$packages_before") <(packages_now))"
+[[ $(system_now) == "$system_before" ]] || fail "the system's packages or files changed:
+$(diff <(echo "$system_before") <(system_now))"
 
-echo "deb package test: passed ($(basename "$deb"), Depends: $depends)"
+echo "deb package test: passed (${packages[*]} $version)"

@@ -18,7 +18,21 @@ install_build "$cmake_command" "$build"
 STLIO_CFLAGS=$(PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config --cflags stlio)
 export STLIO_CFLAGS
 
-mapfile -t headers < <(cd "$prefix/include" && find . -name '*.h' -printf '%P\n' | sort)
+# Each header by the name a host writes, relative to the include folder of stlio.pc that holds
+# it (the host's folders lie inside libSTLIO's: the deeper folder names the header); a header
+# outside all of them could not be included at all.
+mapfile -t include_dirs < <(for flag in $STLIO_CFLAGS; do [[ $flag != -I* ]] || echo "${flag#-I}"; done |
+    awk '{ print length, $0 }' | sort -rn | cut -d' ' -f2-)
+((${#include_dirs[@]} > 0)) || fail "stlio.pc gives no include folder: $STLIO_CFLAGS"
+headers=()
+while IFS= read -r path; do
+    name=""
+    for dir in "${include_dirs[@]}"; do
+        [[ $path != "$dir"/* ]] || { name=${path#"$dir"/}; break; }
+    done
+    [[ -n $name ]] || fail "$path is in no include folder of stlio.pc ($STLIO_CFLAGS)"
+    headers+=("$name")
+done < <(find "$prefix/include" -name '*.h' | sort)
 ((${#headers[@]} > 0)) || fail "no headers installed under $prefix/include"
 
 compile_alone() { # CXX STD HEADER

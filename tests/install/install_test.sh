@@ -19,7 +19,8 @@ echo "== install to a scratch prefix"
 install_build "$cmake_command" "$build"
 
 for f in include/STLIO/stlImport.h include/STLIO/stlTranslator.h include/STLIO/stlErrors.h \
-    include/znBase/AppOutput.h include/znGeom/CompactMesh.h include/znModelDefn/model.h \
+    include/STLIO/host/znBase/AppOutput.h include/STLIO/host/znGeom/CompactMesh.h \
+    include/STLIO/host/znModelDefn/model.h \
     bin/stlio share/stlio/bracket.stl share/stlio/bracket-binary.stl \
     share/stlio/examples/host/CMakeLists.txt share/doc/stlio/README.md share/doc/stlio/LICENSE \
     share/doc/stlio/CHANGELOG.md share/man/man1/stlio.1; do
@@ -37,22 +38,27 @@ for library in "${host_libraries[@]}"; do
         fail "$library is in the shared library folder ${libdir#"$prefix"/}, not in its stlio/"
 done
 
+# The host's header folders only in the private include folder, where no other package's clash.
+for f in include/znBase include/znGeom include/znModelDefn; do
+    [[ ! -e $prefix/$f ]] || fail "installed at the top of the include folder: $f"
+done
+
 echo "== every target of the CMake package states C++17"
 "$cmake_command" -S "$(dirname "$0")/exported_features" -B "$scratch/features" -G Ninja \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="$cxx" >"$scratch/features.log" ||
     { cat "$scratch/features.log" >&2; fail "the package's targets do not state C++17"; }
 
 echo "== the example host program through find_package(STLIO)"
-# Without the build's own run paths, as the program is once installed: the host libraries are
-# found through the run path the package gives, libSTLIO (in an ordinary library folder, not the
-# system's here) through the loader path.
+# Without the build's own run paths and with nothing on the loader path, as the program is once
+# installed: the prefix is not the system's, so the run paths the package gives must reach both
+# libSTLIO in lib and the host libraries in lib/stlio.
 "$cmake_command" -S "$prefix/share/stlio/examples/host" -B "$scratch/host" -G Ninja \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_SKIP_BUILD_RPATH=ON \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >"$scratch/configure.log" ||
     { cat "$scratch/configure.log" >&2; fail "the example does not configure"; }
 "$cmake_command" --build "$scratch/host" >"$scratch/build.log" ||
     { cat "$scratch/build.log" >&2; fail "the example does not build"; }
-out=$(LD_LIBRARY_PATH=$libdir "$scratch/host/stl-host" "$prefix/share/stlio/bracket.stl" \
+out=$("$scratch/host/stl-host" "$prefix/share/stlio/bracket.stl" \
     2>"$scratch/host.err") || fail "stl-host failed: $(cat "$scratch/host.err")"
 [[ $out == "$(example_host_output bracket)" ]] || fail "stl-host printed:
 $out"
@@ -62,10 +68,13 @@ grep -q "^Importing ASCII STL file $prefix/share/stlio/bracket.stl\$" "$scratch/
 echo "== the same source through pkg-config"
 export PKG_CONFIG_PATH=$libdir/pkgconfig
 [[ $(pkg-config --modversion stlio) == [0-9]*.[0-9]*.[0-9]* ]] || fail "no version in stlio.pc"
+# The file names the prefix it was installed to, not one found from its own place.
+[[ $(pkg-config --variable=prefix stlio) == "$prefix" ]] ||
+    fail "stlio.pc names the prefix $(pkg-config --variable=prefix stlio), not $prefix"
 # shellcheck disable=SC2046,SC2086
 "$cxx" -std=c++17 $flags -o "$scratch/pc-host" "$prefix/share/stlio/examples/host/stl_host.cpp" \
     $(pkg-config --cflags --libs stlio) || fail "pkg-config flags do not build the example"
-out=$(LD_LIBRARY_PATH=$libdir "$scratch/pc-host" "$prefix/share/stlio/bracket-binary.stl" \
+out=$("$scratch/pc-host" "$prefix/share/stlio/bracket-binary.stl" \
     2>"$scratch/host.err") || fail "pc-host failed: $(cat "$scratch/host.err")"
 [[ $out == "$(example_host_output bracket-binary)" ]] || fail "pc-host printed:
 $out"

@@ -30,8 +30,10 @@ for std in c++17 c++20; do
         "$scratch/example.cpp" $(pkg-config --cflags --libs stlio) ||
         fail "the README's example does not build as $std"
 done
+# From a prefix that is not the system's, with nothing on the loader path, as the README says:
+# the run paths of stlio.pc find libSTLIO and the host libraries.
 example=$scratch/example-c++17
-export LD_LIBRARY_PATH=$libdir
+unset LD_LIBRARY_PATH
 
 # run FILE STATUS OUTPUT: the example on FILE exits with STATUS and prints OUTPUT on standard
 # output; its standard error goes to $scratch/err.

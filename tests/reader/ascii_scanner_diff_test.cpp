@@ -5,10 +5,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
+#include <sys/mman.h>
 #include <sys/types.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -52,8 +55,10 @@ std::string escaped(const char* bytes, std::size_t length) {
 }
 
 // Both results of the number conversion must agree: the count and each converted float's bits.
-// A piece holds at most 79 bytes, so a longer line is cut there for both.
-::testing::AssertionResult sameNumbers(const char* line, std::size_t length) {
+// A piece holds at most 79 bytes, so a longer line is cut there for both. The fast conversion
+// reads its copy of the piece at `room` (length + vertexPieceSlack bytes), by default a buffer
+// of its own.
+::testing::AssertionResult sameNumbers(const char* line, std::size_t length, char* room = nullptr) {
     float expected[3] = {-7.0f, -7.0f, -7.0f}, actual[3] = {-7.0f, -7.0f, -7.0f};
     char text[80];
     length = std::min(length, sizeof text - 1);
@@ -63,8 +68,9 @@ std::string escaped(const char* bytes, std::size_t length) {
     const int want = znTranslatorStl::parseVertex(text, expected);
     // The bytes after the piece are readable and must not count: digits there would extend a
     // number that ends with the piece.
-    char padded[80 + znTranslatorStl::vertexPieceSlack];
-    std::memset(padded, '7', sizeof padded);
+    char buffer[80 + znTranslatorStl::vertexPieceSlack];
+    char* const padded = room ? room : buffer;
+    std::memset(padded, '7', length + znTranslatorStl::vertexPieceSlack);
     std::memcpy(padded, line, length);
     const int got = znTranslatorStl::parseVertexPiece(padded, length, actual);
     if (want != got)
@@ -171,6 +177,57 @@ TEST(AsciiScannerDiff, LinesWithoutNumbers) {
                                  "vertex 1 2 3 4"};
     for (const std::string& line : lines)
         EXPECT_TRUE(sameNumbers(line.data(), line.size()));
+}
+
+// Two pages, the second unreadable: bytes placed to end at the first page's end may be read to
+// there and no further, so a read past them faults whether or not a sanitizer watches.
+class GuardedPage {
+public:
+    GuardedPage() {
+        const long page = ::sysconf(_SC_PAGESIZE);
+        size = static_cast<std::size_t>(page);
+        void* pages =
+            ::mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED || ::mprotect(static_cast<char*>(pages) + size, size, PROT_NONE))
+            std::abort();
+        base = static_cast<char*>(pages);
+    }
+    ~GuardedPage() { ::munmap(base, 2 * size); }
+    GuardedPage(const GuardedPage&) = delete;
+    GuardedPage& operator=(const GuardedPage&) = delete;
+
+    // Room for `bytes` bytes that end where the readable memory ends.
+    char* endingRoom(std::size_t bytes) const { return base + size - bytes; }
+
+private:
+    char* base;
+    std::size_t size;
+};
+
+// Vertex lines whose numbers reach the edges of the whole-line conversion: the 48 bytes after the
+// word it classifies at once, the 64 bits of its masks, pieces of 64 bytes and of 79. Each piece
+// of each line ends where the conversion's slack runs into an unreadable page: the same numbers
+// as the reference, and no read beyond the slack.
+TEST(AsciiScannerDiff, VertexPiecesEndingAtUnreadableMemory) {
+    std::vector<std::string> lines = {
+        "vertex -3.835604e+001  4.000000e+001  5.000000e+000\n", // 46 bytes after the word
+        "vertex 1844674.4073709551621 0 0",
+        "      vertex -0.0195797142 49.984459 1.24653459e-05\r\n",
+    };
+    // The numbers pushed right, so that the text after the word is `after` bytes long and ends
+    // with the last digit, or with a line feed.
+    for (const std::size_t after : {47, 48, 49, 57, 58, 63, 64, 65, 73}) {
+        const std::string numbers = "1.5 -2.25 31415926";
+        lines.push_back("vertex" + std::string(after - numbers.size(), ' ') + numbers);
+        lines.push_back("vertex" + std::string(after - numbers.size() - 1, ' ') + numbers + "\n");
+    }
+    lines.push_back(std::string(64 - 20, ' ') + "vertex 1 2 3.5 7 8 9"); // a 64-byte piece
+    const GuardedPage page;
+    for (const std::string& line : lines)
+        for (std::size_t length = 1; length <= std::min<std::size_t>(line.size(), 79); ++length)
+            EXPECT_TRUE(sameNumbers(line.data(), length,
+                                    page.endingRoom(length + znTranslatorStl::vertexPieceSlack)))
+                << "piece of " << length << " bytes";
 }
 
 TEST(AsciiScannerDiff, GeneratedVertexLines) {

@@ -238,13 +238,14 @@ TEST(DecimalText, UnusualVertexLinesReadAsTheReference) {
     EXPECT_EQ(mismatches.count, 0u) << "first: " << mismatches.first;
 }
 
-// Three numbers of the forms exporters write, in every combination, after every run of 1 to 17
-// white-space bytes: each field then ends at every place of the three 16-byte loads, and the
-// piece at every byte, across each load's end.
+// Three numbers of the forms exporters write (%e also with three exponent digits), in every
+// combination, after every run of 1 to 17 white-space bytes: each field then ends at every place
+// of the three 16-byte loads, and the piece at every byte, across each load's end.
 TEST(DecimalText, VertexLinesOfMixedFormsAtEveryOffsetReadAsTheReference) {
-    const std::string numbers[] = {"1.24653459",   "-0.0195797142", "4.998446e+01", "-1.246535e+00",
-                                   "1.957971e-02", "-9.791213E-05", "49.984459",    "0",
-                                   "-50",          "1e-05",         "-7.5E+3"};
+    const std::string numbers[] = {
+        "1.24653459",   "-0.0195797142", "4.998446e+01", "-1.246535e+00",
+        "1.957971e-02", "-9.791213E-05", "49.984459",    "0",
+        "-50",          "1e-05",         "-7.5E+3",      "-3.835604e+001"};
     constexpr std::size_t count = std::size(numbers);
     constexpr unsigned runs = 17;
     Mismatches mismatches;

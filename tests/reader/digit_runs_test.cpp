@@ -1,5 +1,5 @@
 // The eight-at-a-time digit reading that the number conversions build on, on every input that
-// matters: every byte value after every run length, every run of one to eight digits; the
+// matters: every run of one to eight digits; the
 // classification of a vertex line's bytes, every byte value at every place and every length;
 // and the sixteen-at-a-time reading of its numbers at every split of their digits.
 
@@ -27,28 +27,6 @@ std::uint64_t eightBytes(const char* digits, std::size_t length, const unsigned 
     std::memcpy(bytes, fill, 8);
     std::memcpy(bytes, digits, length);
     return loadEight(bytes);
-}
-
-// A run stops at the first byte that is not a digit, whatever that byte and those after it
-// are; which digits make up the run does not matter to the flags, so one run per length
-// stands for all, with the bytes after the stop drawn at random.
-TEST(LeadingDigits, StopsAtEveryNonDigitByteAfterEveryRunLength) {
-    std::mt19937 random(5);
-    const char run[9] = "90817263";
-    for (unsigned length = 0; length <= 8; ++length)
-        for (unsigned stop = 0; stop < 256; ++stop) {
-            if (stop >= '0' && stop <= '9')
-                continue; // the run would go on: a longer run
-            for (int draw = 0; draw < 64; ++draw) {
-                unsigned char fill[8];
-                for (unsigned char& b : fill)
-                    b = static_cast<unsigned char>(random());
-                if (length < 8)
-                    fill[length] = static_cast<unsigned char>(stop);
-                EXPECT_EQ(leadingDigits(eightBytes(run, length, fill)), length)
-                    << "run " << length << ", stop byte " << stop;
-            }
-        }
 }
 
 // Every run of one to eight digits, leading zeros included, with any bytes after it.

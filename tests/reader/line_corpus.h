@@ -40,6 +40,10 @@ inline const std::vector<std::string>& edgeNumbers() {
         "1e5.5",
         "1.5,2.5",
         "12345678901234567890",
+        // 20 digits with a point: the vertex line path takes 15 at most, and the float is
+        // 1844674.38
+        "1844674.4073709551621",
+        "-0.00000000000000012345678",
         "0.000000000000000000000000000000000000000000001",
         "1234567.5",
         "16777217",
@@ -55,6 +59,16 @@ inline const std::vector<std::string>& edgeNumbers() {
         "7.0064923216240862e-46",
         "1e-46",
         "2e-45",
+        // %e with three exponent digits, as some exporters write it, and at the float's ends
+        "-3.835604e+001",
+        "9.184548e-015",
+        "3.402823e+038",
+        "3.402824e+038",
+        "1.175494e-038",
+        "1.401298e-045",
+        "1.000000e+100",
+        "1.000000e-100",
+        "1.5e+0001",
         "1e99999",
         "1e-99999",
         "0e99999",

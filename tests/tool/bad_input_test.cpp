@@ -20,6 +20,7 @@ namespace {
 
 using stltool::runTool;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 // How to make the bad input in a scratch folder; returns its path.
@@ -31,6 +32,10 @@ struct BadInput {
     int status;
     const char* outcome; // as the JSON names it
     const char* what;    // the failure line after "stlio: PATH: "
+    // What the reader stored: the facets whose three corners it stored, and those corners;
+    // -1 where the file was not classified as STL and the report gives no counts.
+    int trianglesRead = -1;
+    int verticesRead = -1;
 };
 
 // A binary header announcing `count` facets, the file made as large as they need by a hole:
@@ -41,16 +46,43 @@ std::string sparseBinary(const stltest::TempDir& d, const char* name, std::uint3
     return path;
 }
 
-const char* const kMalformedAscii = "solid broken\n"
-                                    "  facet normal 0 0 1\n"
-                                    "    outer loop\n"
-                                    "      vertex 0 0 0\n"
-                                    "      vertex 1 0 0\n"
-                                    "    endloop\n"
-                                    "  endfacet\n"
-                                    "endsolid broken\n";
+const char* const malformedAscii = "solid broken\n"
+                                   "  facet normal 0 0 1\n"
+                                   "    outer loop\n"
+                                   "      vertex 0 0 0\n"
+                                   "      vertex 1 0 0\n"
+                                   "    endloop\n"
+                                   "  endfacet\n"
+                                   "endsolid broken\n";
 
-const BadInput kBadInputs[] = {
+// STL text inside a program's source: the first line is not a "solid" line, so the reader
+// stops before it stores a corner.
+const char* const programSource = "cube_stl = \"\"\"solid cube\n"
+                                  "  facet normal 0 0 1\n"
+                                  "    outer loop\n"
+                                  "      vertex 0 0 0\n"
+                                  "      vertex 1 0 0\n"
+                                  "      vertex 0 1 0\n"
+                                  "    endloop\n"
+                                  "  endfacet\n"
+                                  "endsolid cube\n"
+                                  "\"\"\"\n";
+
+// Three facets of nine corners in all, the second short of one: the first facet and two
+// corners of the second are stored when the reader stops.
+const char* const facetShortOfACorner = "solid short\n"
+                                        "facet normal 0 0 1\nouter loop\n"
+                                        "vertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
+                                        "endloop\nendfacet\n"
+                                        "facet normal 0 0 1\nouter loop\n"
+                                        "vertex 0 0 0\nvertex 1 0 0\n"
+                                        "endloop\nendfacet\n"
+                                        "facet normal 0 0 1\nouter loop\n"
+                                        "vertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nvertex 0 1 1\n"
+                                        "endloop\nendfacet\n"
+                                        "endsolid short\n";
+
+const BadInput badInputs[] = {
     {"missing", [](const stltest::TempDir& d) { return d.path("missing.stl"); }, 1, "not opened",
      "no such file (error 3: STL file does not exist.)"},
     {"directory",
@@ -102,12 +134,19 @@ const BadInput kBadInputs[] = {
          return d.path("pipe.stl");
      },
      1, "not opened", "not a regular file (a named pipe)"},
-    {"malformedAscii",
-     [](const stltest::TempDir& d) { return d.write("bad.stl", kMalformedAscii); }, 2, "malformed",
-     "malformed ASCII STL data (Found 2 vertices and 1 triangles), the model has no product"},
+    {"malformedAscii", [](const stltest::TempDir& d) { return d.write("bad.stl", malformedAscii); },
+     2, "malformed",
+     "malformed ASCII STL data (Found 2 vertices and 1 triangles), the model has no product", 0, 0},
+    {"programSource",
+     [](const stltest::TempDir& d) { return d.write("cube.py.stl", programSource); }, 2,
+     "malformed", "malformed ASCII STL data (expected \"solid\"), the model has no product", 0, 0},
+    {"facetShortOfACorner",
+     [](const stltest::TempDir& d) { return d.write("short.stl", facetShortOfACorner); }, 2,
+     "malformed", "malformed ASCII STL data (expected \"vertex\"), the model has no product", 1, 5},
     {"binaryWithoutFacets",
      [](const stltest::TempDir& d) { return d.write("none.stl", stltest::binaryStl({})); }, 2,
-     "malformed", "malformed binary STL data (the file holds no facets), the model has no product"},
+     "malformed", "malformed binary STL data (the file holds no facets), the model has no product",
+     0, 0},
     // Regular files of size 0 that hold text: the importer read them and found no "solid".
     {"procFile", [](const stltest::TempDir&) { return std::string("/proc/self/status"); }, 1,
      "not opened",
@@ -118,12 +157,14 @@ const BadInput kBadInputs[] = {
      [](const stltest::TempDir& d) { return sparseBinary(d, "big.stl", 715827883u); }, 3,
      "too large",
      "too large: 715827883 facets exceed what the importer can hold (at most 715827882), the "
-     "model has no product"},
+     "model has no product",
+     0, 0},
     {"binaryCountBeyondInt",
      [](const stltest::TempDir& d) { return sparseBinary(d, "big.stl", 0x80000000u); }, 3,
      "too large",
      "too large: 2147483648 facets exceed what the importer can hold (at most 715827882), the "
-     "model has no product"},
+     "model has no product",
+     0, 0},
 };
 
 void PrintTo(const BadInput& c, std::ostream* out) {
@@ -152,6 +193,11 @@ TEST_P(BadInputTest, OneLineSaysWhatWentWrong) {
     EXPECT_EQ(run.err, "stlio: " + path + ": " + c.what + "\n");
     EXPECT_THAT(run.out, StartsWith(path + "\n"));
     EXPECT_THAT(run.out, HasSubstr("  outcome         " + outcomeInText(c.outcome)));
+    if (c.trianglesRead >= 0)
+        EXPECT_THAT(run.out,
+                    HasSubstr("  triangles read  " + std::to_string(c.trianglesRead) + "\n"));
+    else
+        EXPECT_THAT(run.out, Not(HasSubstr("triangles read")));
 }
 
 TEST_P(BadInputTest, JsonCarriesTheFailure) {
@@ -181,9 +227,15 @@ TEST_P(BadInputTest, JsonCarriesTheFailure) {
     else
         EXPECT_EQ(file["error"]["hint"], what.substr(hint + 2));
     EXPECT_FALSE(file.contains("mesh"));
+    if (c.trianglesRead >= 0) {
+        EXPECT_EQ(file["trianglesRead"], c.trianglesRead);
+        EXPECT_EQ(file["verticesRead"], c.verticesRead);
+    } else {
+        EXPECT_FALSE(file.contains("trianglesRead"));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, BadInputTest, ::testing::ValuesIn(kBadInputs),
+INSTANTIATE_TEST_SUITE_P(Inputs, BadInputTest, ::testing::ValuesIn(badInputs),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A file under /sys that the file system sizes at a page or more and that holds one short line;
@@ -261,7 +313,7 @@ TEST(BadInput, UnreadableFileIsNamedSo) {
 TEST(BadInput, HighestStatusOfSeveralFilesApplies) {
     stltest::TempDir scratch;
     const std::string good = scratch.write("good.stl", stltest::asciiStl(stltest::cubeFacets()));
-    const std::string bad = scratch.write("bad.stl", kMalformedAscii);
+    const std::string bad = scratch.write("bad.stl", malformedAscii);
     const std::string missing = scratch.path("missing.stl");
 
     struct Case {
@@ -291,7 +343,7 @@ struct UsageCase {
     const char* says;
 };
 
-const UsageCase kUsageCases[] = {
+const UsageCase usageCases[] = {
     {"unknownOption", {"--bogus"}, "--bogus"},
     {"toleranceNotANumber", {"--tolerance", "abc"}, "'abc' is not a number"},
     {"toleranceNegative", {"--tolerance", "-1"}, "not a finite number of 0 or more"},
@@ -320,7 +372,7 @@ TEST_P(UsageTest, WrongCommandLineIsStatus64) {
     EXPECT_THAT(run.err, HasSubstr("Run 'stlio --help' for the options."));
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, UsageTest, ::testing::ValuesIn(kUsageCases),
+INSTANTIATE_TEST_SUITE_P(Arguments, UsageTest, ::testing::ValuesIn(usageCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,5 +1,5 @@
 // The tool's edge census and shells against a plain reference: every edge in a map, shells by a
-// union of the triangles of each edge. The meshes mix what the fast paths must tell apart from
+// union of the triangles of each edge. The meshes mix what the census must tell apart from
 // a sound closed surface: open and overused edges, edges run the same way twice, fans too long
 // for a scanned bucket, dropped triangles, several shells.
 
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "MeshStats.h"
+#include "MeshAnalysis.h"
 #include "mesh_builder.h"
 
 namespace {
@@ -118,6 +118,16 @@ stltest::Triangles randomTriangles(int vertices, int count, unsigned seed) {
     return triangles;
 }
 
+// Two cones of `rim` triangles each about apexes 0 and rim + 1, on the rim vertices 1 .. rim.
+stltest::Triangles bipyramid(int rim) {
+    stltest::Triangles triangles;
+    for (int k = 0; k < rim; ++k)
+        triangles.push_back({0, 1 + k, 1 + (k + 1) % rim});
+    for (int k = 0; k < rim; ++k)
+        triangles.push_back({rim + 1, 1 + (k + 1) % rim, 1 + k});
+    return triangles;
+}
+
 std::vector<CensusCase> censusCases() {
     std::vector<CensusCase> cases;
     stltest::Triangles two;
@@ -151,17 +161,14 @@ std::vector<CensusCase> censusCases() {
         fan.push_back({0, 1 + k, 1 + (k + 1) % 40});
     cases.push_back({"closed_fan_hub", 41, fan});
 
-    // Two cones of 40 triangles on one rim: the first apex sees its last triangle while all
-    // its edges are still open, too many to search one by one.
-    stltest::Triangles bipyramid;
-    for (int k = 0; k < 40; ++k)
-        bipyramid.push_back({0, 1 + k, 1 + (k + 1) % 40});
-    for (int k = 0; k < 40; ++k)
-        bipyramid.push_back({41, 1 + (k + 1) % 40, 1 + k});
-    cases.push_back({"bipyramid_apex_closed_first", 42, bipyramid});
+    // Two cones on one rim: the first apex sees its last triangle while all its edges are
+    // still open, too many to search one by one; with 100 rim vertices, more than a first
+    // table of a fan's hub holds.
+    cases.push_back({"bipyramid_apex_closed_first", 42, bipyramid(40)});
+    cases.push_back({"bipyramid_of_100_rim_vertices", 102, bipyramid(100)});
 
-    // A closed torus of 180,000 triangles in random order, one of them turned: so many edges
-    // are open at once that the counting sort takes over.
+    // A closed torus of 180,000 triangles in random order, one of them turned: most edges
+    // stay open until near the end.
     stltest::Triangles torus;
     const int rows = 300, columns = 300;
     auto at = [&](int r, int c) { return (r % rows) * columns + c % columns; };
@@ -188,7 +195,7 @@ TEST_P(MeshCensusTest, MatchesTheMapOfEveryEdge) {
     stltest::Points points;
     for (int v = 0; v < c.vertices; ++v)
         points.push_back({static_cast<float>(v), static_cast<float>((v % 7) * (v % 7) % 7), 1.0f});
-    const stlio::MeshStats stats = stlio::measureMesh(*stltest::makeMesh(points, c.triangles));
+    const stlio::MeshMeasures stats = stlio::measureMesh(*stltest::makeMesh(points, c.triangles));
     const Reference want = reference(c.vertices, c.triangles);
 
     expectSameCensus(stats.census, want.census);

@@ -78,6 +78,8 @@ TEST_F(JsonRun, CubeMeasuresInBothForms) {
         EXPECT_EQ(file["exitStatus"], 0);
         EXPECT_EQ(file["format"], expect[i].format);
         EXPECT_EQ(file["trianglesRead"], 12);
+        // Only a binary file stores normals for the importer to keep.
+        EXPECT_EQ(file.contains("zeroNormalFacets"), i == 1);
         const json& mesh = file["mesh"];
         EXPECT_EQ(mesh["vertices"], 8);
         EXPECT_EQ(mesh["triangles"], 12);
@@ -110,7 +112,7 @@ struct OptionCase {
     const char* toleranceLine; // the log line that names the tolerance; null when none
 };
 
-const OptionCase kOptionCases[] = {
+const OptionCase optionCases[] = {
     {"defaults", {}, cube, 8, 12, 0, 0, true, true, 1e-5, "Merge vertices tolerance is 0.000010"},
     // Compaction only: every facet keeps its own three corners.
     {"noMerge", {"--no-merge"}, cube, 36, 12, 36, 0, false, true, 1e-5, nullptr},
@@ -212,7 +214,7 @@ TEST_P(OptionTest, FlagsReachTheCleanUp) {
         c.deleteDuplicates ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Flags, OptionTest, ::testing::ValuesIn(kOptionCases),
+INSTANTIATE_TEST_SUITE_P(Flags, OptionTest, ::testing::ValuesIn(optionCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(JsonRun, TreeGoesIntoTheDocument) {

@@ -16,9 +16,9 @@ using ::testing::Not;
 // vertices, so the merge has real work to report on.
 std::string largeStrip(const stltest::TempDir& dir) {
     std::vector<stltest::Facet> facets;
-    constexpr int kFacets = 170000;
-    facets.reserve(kFacets);
-    for (int i = 0; i < kFacets / 2; ++i) {
+    constexpr int facetCount = 170000;
+    facets.reserve(facetCount);
+    for (int i = 0; i < facetCount / 2; ++i) {
         const float x0 = static_cast<float>(i), x1 = static_cast<float>(i + 1);
         facets.push_back({{0, 0, 1}, {x0, 0, 0}, {x1, 0, 0}, {x1, 1, 0}});
         facets.push_back({{0, 0, 1}, {x0, 0, 0}, {x1, 1, 0}, {x0, 1, 0}});

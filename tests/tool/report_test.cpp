@@ -59,6 +59,14 @@ std::vector<Facet> cubeWithDuplicateAndCollapsed() {
     return facets;
 }
 
+// A closed surface with no inside: a square written face up, then face down split along the
+// other diagonal (so no triangle repeats another), every corner in z = 0.
+std::vector<Facet> flatPillow() {
+    const stltest::Vec3 p0{0, 0, 0}, p1{1, 0, 0}, p2{1, 1, 0}, p3{0, 1, 0};
+    const stltest::Vec3 up{0, 0, 1}, down{0, 0, -1};
+    return {{up, p0, p1, p2}, {up, p0, p2, p3}, {down, p1, p0, p3}, {down, p1, p3, p2}};
+}
+
 std::vector<Facet> cubeWithNaNCorner() {
     std::vector<Facet> facets = cube();
     facets[0].v1.x = std::numeric_limits<float>::quiet_NaN();
@@ -88,14 +96,17 @@ struct WindingCase {
     bool binary;
     int inconsistentEdges;
     int shells;
-    double volume; // 0 for none
+    int shellTriangles; // in each shell
+    bool hasVolume;
+    double volume;
 };
 
-const WindingCase kWindingCases[] = {
-    {"cube", cube, false, 0, 1, 1.0},
-    {"reversedFacet", cubeWithReversedFacet, false, 3, 1, 0.0},
-    {"reversedFacetBinary", cubeWithReversedFacet, true, 3, 1, 0.0},
-    {"twoBodies", twoCubes, false, 0, 2, 2.0},
+const WindingCase windingCases[] = {
+    {"cube", cube, false, 0, 1, 12, true, 1.0},
+    {"reversedFacet", cubeWithReversedFacet, false, 3, 1, 12, false, 0.0},
+    {"reversedFacetBinary", cubeWithReversedFacet, true, 3, 1, 12, false, 0.0},
+    {"twoBodies", twoCubes, false, 0, 2, 12, true, 2.0},
+    {"flatPillow", flatPillow, false, 0, 1, 4, true, 0.0},
 };
 
 void PrintTo(const WindingCase& c, std::ostream* out) {
@@ -113,19 +124,19 @@ TEST_P(WindingTest, VolumeOnlyForClosedConsistentShells) {
     EXPECT_EQ(mesh["orientation"], json({{"consistent", c.inconsistentEdges == 0},
                                          {"inconsistentEdges", c.inconsistentEdges}}));
     ASSERT_EQ(mesh["shells"].size(), static_cast<std::size_t>(c.shells));
-    if (c.volume == 0.0)
+    if (!c.hasVolume)
         EXPECT_TRUE(mesh["volume"].is_null());
     else
         EXPECT_NEAR(mesh["volume"].get<double>(), c.volume, 1e-6);
     for (const json& shell : mesh["shells"]) {
-        EXPECT_EQ(shell["triangles"], 12);
+        EXPECT_EQ(shell["triangles"], c.shellTriangles);
         EXPECT_EQ(shell["closed"], true);
         EXPECT_EQ(shell["orientation"]["inconsistentEdges"], c.inconsistentEdges);
-        EXPECT_EQ(shell["volume"].is_null(), c.volume == 0.0);
+        EXPECT_EQ(shell["volume"].is_null(), !c.hasVolume);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Meshes, WindingTest, ::testing::ValuesIn(kWindingCases),
+INSTANTIATE_TEST_SUITE_P(Meshes, WindingTest, ::testing::ValuesIn(windingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The importer keeps a zero-normal facet as read but turns the others: the winding breaks, and
@@ -194,6 +205,50 @@ TEST_F(ReportTest, CleanUpCountsWhatItRemoved) {
                                    "dropped, 0 duplicates removed, 0 unused vertices dropped\n"));
 }
 
+// Two facets, the second written with two equal corners: the clean-up drops it, and the report
+// lays that to the file, not to the tolerance, however the file spells its keywords.
+struct WrittenCollapseCase {
+    const char* name;
+    std::string bytes;
+};
+
+std::string twoFacetsOneCollapsed(bool upperCaseVertex) {
+    const std::vector<Facet> facets = {stltest::unitFacet(),
+                                       {{0, 0, 1}, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}}};
+    std::string text = stltest::asciiStl(facets);
+    for (std::size_t at = text.find("vertex"); upperCaseVertex && at != std::string::npos;
+         at = text.find("vertex", at))
+        text.replace(at, 6, "VERTEX");
+    return text;
+}
+
+const WrittenCollapseCase writtenCollapseCases[] = {
+    {"ascii", twoFacetsOneCollapsed(false)},
+    {"asciiUpperCaseVertex", twoFacetsOneCollapsed(true)},
+    {"binary",
+     stltest::binaryStl({stltest::unitFacet(), {{0, 0, 1}, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}}})},
+};
+
+void PrintTo(const WrittenCollapseCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class WrittenCollapseTest : public ReportTest,
+                            public ::testing::WithParamInterface<WrittenCollapseCase> {};
+
+TEST_P(WrittenCollapseTest, IsTheFilesDoingNotTheTolerances) {
+    const std::string file = scratch.write("two.stl", GetParam().bytes);
+    const json report = fileReport(file);
+    EXPECT_EQ(report["cleanup"]["degenerateRemoved"], 1);
+    EXPECT_EQ(report["warnings"], json::array());
+    const auto run = runTool({"-q", file}, scratch);
+    EXPECT_THAT(run.out, HasSubstr("1 collapsed triangles dropped (1 written with equal corners)"));
+    EXPECT_EQ(run.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WrittenCollapseTest, ::testing::ValuesIn(writtenCollapseCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ReportTest, NonFiniteCornerClaimsNoMeasure) {
     const std::string file = scratch.write("corner.stl", stltest::binaryStl(cubeWithNaNCorner()));
     const json mesh = fileReport(file)["mesh"];
@@ -219,7 +274,7 @@ std::string binaryTitled(const std::string& title80) {
     return stltest::binaryStl(stltest::cubeFacets(), title80);
 }
 
-const TitleCase kTitleCases[] = {
+const TitleCase titleCases[] = {
     {"asciiName", stltest::asciiStl(stltest::cubeFacets(), "my part"), "my part"},
     {"binaryPaddedWithZeros", binaryTitled("bracket rev 2"), "bracket rev 2"},
     {"binaryTrailingSpaces", binaryTitled("bracket" + std::string(73, ' ')), "bracket"},
@@ -227,6 +282,15 @@ const TitleCase kTitleCases[] = {
     {"binaryFull", binaryTitled(std::string(80, 'T')), nullptr},
     {"binaryControlAndBrokenUtf8", binaryTitled("a\x01\xff\xc3\xa9\tb"),
      "a\\x01\\xff\xc3\xa9\\x09b"},
+    // U+00A0, the first printable code point after the C1 controls.
+    {"binaryNoBreakSpace",
+     binaryTitled("a\xc2\xa0"
+                  "b"),
+     "a\xc2\xa0"
+     "b"},
+    // The keyword in capitals, and the word again, in lower case, in the name.
+    {"asciiKeywordInCapitals",
+     "SOLID a solid part\n" + stltest::asciiStl(stltest::cubeFacets()).substr(11), "a solid part"},
 };
 
 void PrintTo(const TitleCase& c, std::ostream* out) {
@@ -243,7 +307,7 @@ TEST_P(TitleTest, TextAndJsonAgree) {
     EXPECT_THAT(runTool({"-q", file}, scratch).out, HasSubstr(" STL, title \"" + title + "\"\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Titles, TitleTest, ::testing::ValuesIn(kTitleCases),
+INSTANTIATE_TEST_SUITE_P(Titles, TitleTest, ::testing::ValuesIn(titleCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -17,8 +17,8 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-const std::string kSample = std::string(STLIO_SOURCE_DIR) + "/examples/bracket.stl";
-const std::string kSampleBinary = std::string(STLIO_SOURCE_DIR) + "/examples/bracket-binary.stl";
+const std::string samplePath = std::string(STLIO_SOURCE_DIR) + "/examples/bracket.stl";
+const std::string sampleBinaryPath = std::string(STLIO_SOURCE_DIR) + "/examples/bracket-binary.stl";
 
 class SampleTest : public ::testing::Test {
 protected:
@@ -52,8 +52,8 @@ TEST_F(SampleTest, WithoutFileImportsTheBundledSample) {
 }
 
 TEST_F(SampleTest, BinaryTwinGivesTheSameMesh) {
-    const auto ascii = stltool::linesOf(runTool({"-q", kSample}, scratch).out);
-    const auto run = runTool({"-q", kSampleBinary}, scratch);
+    const auto ascii = stltool::linesOf(runTool({"-q", samplePath}, scratch).out);
+    const auto run = runTool({"-q", sampleBinaryPath}, scratch);
     EXPECT_EQ(run.status, 0);
     const auto binary = stltool::linesOf(run.out);
     EXPECT_THAT(binary, Contains("  format          binary STL, title \"L-shaped mounting bracket, "
@@ -81,8 +81,8 @@ TEST_F(SampleTest, BinaryTwinGivesTheSameMesh) {
 }
 
 TEST_F(SampleTest, QuietLeavesOutTheLogLines) {
-    const auto loud = runTool({kSample}, scratch);
-    const auto quiet = runTool({"--quiet", kSample}, scratch);
+    const auto loud = runTool({samplePath}, scratch);
+    const auto quiet = runTool({"--quiet", samplePath}, scratch);
     EXPECT_THAT(loud.out, HasSubstr("  log: STLImport option 'wantMergeVertices' is true\n"
                                     "  log: Merge vertices tolerance is 0.000010\n"
                                     "  log: STLImport option 'wantDeleteDuplicateTris' is true\n"));
@@ -92,7 +92,7 @@ TEST_F(SampleTest, QuietLeavesOutTheLogLines) {
 }
 
 TEST_F(SampleTest, TreeShowsEveryEntityDownToTheMesh) {
-    const auto run = runTool({"-q", "--tree", kSample}, scratch);
+    const auto run = runTool({"-q", "--tree", samplePath}, scratch);
     EXPECT_EQ(run.status, 0);
     const auto lines = stltool::linesOf(run.out);
     // Indentation is depth: each entity sits under the one that holds it.
@@ -107,7 +107,7 @@ TEST_F(SampleTest, TreeShowsEveryEntityDownToTheMesh) {
         "      product shape 0: shape_definition_representation",
         "        definition: product_definition \"stlProduct\"",
         "          origin: product_origin_file",
-        "            file: label \"" + kSample + "\"",
+        "            file: label \"" + samplePath + "\"",
         "            description: identifier \"solid bracket",
         "        shape: geometric_shape_representation \"bracket\"",
         "          context: geometric_representation_context \"bracket\", dimension 3",

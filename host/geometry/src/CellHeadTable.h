@@ -4,7 +4,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+
+#include <znGeom/MeshArray.h>
 
 namespace znGeom::detail {
 
@@ -30,9 +31,9 @@ public:
     // Empties the table and gives it `size` slots (a power of two). The old slots go first, so
     // that only one table is held at a time.
     void reset(std::size_t size) {
-        slots.reset();
-        slots = std::make_unique_for_overwrite<int[]>(size);
-        std::fill_n(slots.get(), size, -1);
+        slots = MeshArray<int>();
+        slots.resize(size);
+        std::fill_n(slots.data(), size, -1);
         numSlots = size;
         mask = size - 1;
         used = 0;
@@ -88,7 +89,7 @@ private:
     // vertex (52 ms against 72 ms without).
     unsigned tagOf(std::uint64_t h) const { return unsigned(h >> 33) & tagMask; }
 
-    std::unique_ptr<int[]> slots;
+    MeshArray<int> slots;
     int indexBits = 0;
     unsigned indexMask = 0, tagMask = 0;
     std::size_t numSlots = 0, mask = 0, used = 0, maxSlots = 0;

@@ -1,10 +1,10 @@
 #include <znGeom/CompactMesh.h>
 #include <znGeom/MeshAlgorithms.h>
-#include <znGeom/MeshStats.h>
+#include <znGeom/MeshArray.h>
+#include <znGeom/StandInExtension.h>
 
 #include <algorithm>
 #include <cstddef>
-#include <memory>
 
 #include "MeshPass.h"
 #include "RenumberTriangles.h"
@@ -17,8 +17,9 @@ void meshCompact(CompactMesh& mesh, znUtil::Progress& progress) {
     progress.begin("compact mesh", static_cast<long long>(numVertices) + 2LL * numTriangles);
 
     // -1: unused so far; 0: used by a good triangle; then the vertex's new index.
-    const auto index = std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(numVertices));
-    std::fill_n(index.get(), numVertices, -1);
+    MeshArray<int> index;
+    index.resize(static_cast<std::size_t>(numVertices));
+    std::fill_n(index.data(), numVertices, -1);
     const int* triangles = mesh.getTrianglesRaw();
     for (int t = 0; t < numTriangles; ++t) {
         detail::reportAtStep(progress, t);
@@ -27,13 +28,13 @@ void meshCompact(CompactMesh& mesh, znUtil::Progress& progress) {
             index[c[0]] = index[c[1]] = index[c[2]] = 0;
     }
 
-    int* const newIndex = index.get();
+    int* const newIndex = index.data();
     const int kept = detail::closeUpKeptVertices(
         mesh, newIndex, [newIndex](int v) { return newIndex[v] == 0; }, [](int) {});
 
     // Good triangles map one to one; the bad ones still have a bad or repeated index afterwards.
     const int keptTriangles =
-        detail::renumberTriangles(mesh.getTrianglesRaw(), numTriangles, index.get(), numVertices,
+        detail::renumberTriangles(mesh.getTrianglesRaw(), numTriangles, index.data(), numVertices,
                                   progress, static_cast<long long>(numTriangles) + numVertices);
     mesh.resizeTriangleArray(keptTriangles);
     MeshAlgorithmStats& stats = meshAlgorithmStats();

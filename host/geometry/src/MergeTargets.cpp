@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include <znBase/Progress.h>
-#include <znGeom/MeshStats.h>
+#include <znGeom/StandInExtension.h>
 
 #include "CellHeadTable.h"
 #include "KeptChains.h"

@@ -1,10 +1,39 @@
 #include <znGeom/MeshArray.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace znGeom {
+
+namespace {
+
+// Asks the system to back the whole huge pages inside a fresh, untouched block with huge pages
+// where it offers them: a page fault per 4 KiB page and the TLB misses of small pages cost more
+// than the import's passes over the arrays. stlio_import_only (merge and duplicate removal),
+// whole fresh processes pinned to one core in alternating rounds, CPU time without against with,
+// median of per-round ratios: 1M-facet sphere 1.35 (0.88-1.53), 10M sphere 1.18 (1.10-1.52),
+// 45M-facet grid 1.11 (1.04-1.29). Where free memory is scattered the kernel compacts it on the
+// fault, which shows as system time; here the saving in user time still outweighs it. A hint
+// only: it never reaches memory outside the block.
+void adviseHugePages([[maybe_unused]] void* block, [[maybe_unused]] std::size_t bytes) noexcept {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t huge = std::uintptr_t(1) << 21;
+    if (bytes < 2 * huge)
+        return;
+    const auto start = (reinterpret_cast<std::uintptr_t>(block) + huge - 1) & ~(huge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(huge - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#endif
+}
+
+} // namespace
 
 ZeroedBytes::ZeroedBytes(const ZeroedBytes& other) {
     assign(other.block, other.length);
@@ -35,6 +64,7 @@ void ZeroedBytes::resize(std::size_t bytes) {
         block = std::calloc(bytes, 1);
         if (!block)
             throw std::bad_alloc();
+        adviseHugePages(block, bytes);
         length = bytes;
         return;
     }

@@ -1,15 +1,16 @@
 #include <znGeom/MeshMerge.h>
 
 #include <cstddef>
-#include <memory>
 
 #include <znGeom/CompactMesh.h>
-#include <znGeom/MeshStats.h>
+#include <znGeom/MeshArray.h>
+#include <znGeom/StandInExtension.h>
 
 #include "EdgeLength.h"
 #include "MergeTargets.h"
 #include "MeshPass.h"
 #include "RenumberTriangles.h"
+#include "WrittenDegenerate.h"
 
 namespace znGeom {
 
@@ -52,6 +53,13 @@ void MeshMerge::merge(znUtil::Progress& progress) {
     const int numVertices = mesh.getNumVertices();
     const int numTriangles = mesh.getNumTriangles();
     progress.begin("merge vertices", static_cast<long long>(numVertices) + numTriangles);
+    MeshAlgorithmStats& stats = meshAlgorithmStats();
+    // Before the pass: a soup's triangles become its index. Equal positions merge unless the
+    // tolerance merges nothing.
+    if (detail::countsWrittenDegenerate())
+        stats.degenerateWritten += detail::writtenDegenerateTriangles(
+            mesh.getVerticesRaw(), numVertices, mesh.getTrianglesRaw(), numTriangles,
+            tolerance >= 0.0f);
 
     // The grid's cells are sized from the usual edge of the mesh.
     const double edgeLength = detail::typicalEdgeLength(mesh.getVerticesRaw(), numVertices,
@@ -62,14 +70,13 @@ void MeshMerge::merge(znUtil::Progress& progress) {
     const bool soup = numTriangles > 0 &&
                       detail::isIdentitySoup(mesh.getTrianglesRaw(), numTriangles, numVertices);
     SoupTrianglesGuard soupTriangles(mesh);
-    std::unique_ptr<int[]> ownIndex;
+    MeshArray<int> ownIndex; // written whole by the pass
     if (soup) {
         soupTriangles.arm();
     } else {
-        // Uninitialised on purpose: the pass writes every entry.
-        ownIndex = std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(numVertices));
+        ownIndex.resize(static_cast<std::size_t>(numVertices));
     }
-    int* const newIndex = soup ? mesh.getTrianglesRaw() : ownIndex.get();
+    int* const newIndex = soup ? mesh.getTrianglesRaw() : ownIndex.data();
     detail::findMergeTargets(mesh.getVerticesRaw(), numVertices, tolerance, edgeLength, newIndex,
                              progress);
 
@@ -91,11 +98,8 @@ void MeshMerge::merge(znUtil::Progress& progress) {
     }
     mesh.resizeTriangleArray(keptTriangles);
 
-    mergedVertices = numVertices - kept;
-    droppedTriangles = numTriangles - keptTriangles;
-    MeshAlgorithmStats& stats = meshAlgorithmStats();
-    stats.verticesMerged += mergedVertices;
-    stats.degenerateRemoved += droppedTriangles;
+    stats.verticesMerged += numVertices - kept;
+    stats.degenerateRemoved += numTriangles - keptTriangles;
     progress.end();
 }
 

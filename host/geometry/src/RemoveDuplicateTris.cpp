@@ -1,7 +1,7 @@
 #include <znGeom/CompactMesh.h>
 #include <znGeom/MeshAdjTris.h>
 #include <znGeom/MeshAlgorithms.h>
-#include <znGeom/MeshStats.h>
+#include <znGeom/StandInExtension.h>
 
 #include <algorithm>
 #include <cstddef>

@@ -5,6 +5,7 @@
 #include <locale.h>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -28,9 +29,12 @@ public:
     std::vector<std::string> texts;
 };
 
-TEST(AppOutput, IsOneObject) {
-    ASSERT_NE(AppOutput::getInstance(), nullptr);
-    EXPECT_EQ(AppOutput::getInstance(), AppOutput::getInstance());
+// The handler a host installs through the handle it fetched reaches the texts that code elsewhere
+// writes through a handle of its own, fetched on another thread.
+TEST(AppOutput, AHandlerInstalledThroughOneHandleGetsTextsWrittenThroughAnother) {
+    Capture capture;
+    std::thread([] { AppOutput::getInstance()->message("from %s\n", "elsewhere"); }).join();
+    EXPECT_EQ(capture.texts, std::vector<std::string>{"from elsewhere\n"});
 }
 
 TEST(AppOutput, EachCallDeliversOneFormattedText) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include <znGeom/MeshAlgorithms.h>
@@ -26,17 +28,43 @@ TEST(MeshCompact, DropsBadTrianglesAndUnusedVerticesKeepingOrder) {
     EXPECT_EQ(u, (std::vector<float>{1, 0, 3, 0, 5, 0}));
 }
 
-TEST(MeshCompact, SoupStaysAsItIsAndEmptyMeshIsFine) {
-    // A freshly read soup: every vertex used once, nothing to drop, equal positions kept apart.
-    const Points soup = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
-    auto mesh = makeMesh(soup, {{0, 1, 2}, {3, 4, 5}});
+// What compaction keeps of small meshes: the vertices some good triangle uses, in order.
+struct CompactCase {
+    const char* name;
+    Points points;
+    Triangles triangles;
+    Points keptPoints;
+    Triangles keptTriangles;
+};
+
+void PrintTo(const CompactCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class MeshCompactCase : public testing::TestWithParam<CompactCase> {};
+
+TEST_P(MeshCompactCase, KeepsWhatGoodTrianglesUse) {
+    const CompactCase& c = GetParam();
+    auto mesh = makeMesh(c.points, c.triangles);
     znUtil::Progress progress;
     znGeom::meshCompact(*mesh, progress);
-    EXPECT_EQ(pointsOf(*mesh), soup);
-    EXPECT_EQ(trianglesOf(*mesh), (Triangles{{0, 1, 2}, {3, 4, 5}}));
-
-    auto empty = makeMesh(Points(3), {});
-    znGeom::meshCompact(*empty, progress);
-    EXPECT_EQ(empty->getNumVertices(), 0);
-    EXPECT_EQ(empty->getNumTriangles(), 0);
+    EXPECT_EQ(pointsOf(*mesh), c.keptPoints);
+    EXPECT_EQ(trianglesOf(*mesh), c.keptTriangles);
 }
+
+const Points soup = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
+
+INSTANTIATE_TEST_SUITE_P(
+    MeshCompact, MeshCompactCase,
+    testing::Values(
+        // A freshly read soup: every vertex used once, nothing to drop, equal positions kept
+        // apart.
+        CompactCase{"SoupStaysAsItIs", soup, {{0, 1, 2}, {3, 4, 5}}, soup, {{0, 1, 2}, {3, 4, 5}}},
+        CompactCase{"EmptyMesh", Points(3), {}, {}, {}},
+        // The last vertices are used by a bad triangle only: they go with it.
+        CompactCase{"TrailingVerticesOfABadTriangleGo",
+                    {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {3, 3, 3}, {4, 4, 4}},
+                    {{0, 1, 2}, {3, 4, 3}},
+                    {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+                    {{0, 1, 2}}}),
+    [](const testing::TestParamInfo<CompactCase>& info) { return std::string(info.param.name); });

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <znGeom/MeshMerge.h>
+#include <znGeom/StandInExtension.h>
 
 #include "merge_oracle.h"
 #include "mesh_builder.h"
@@ -94,14 +95,15 @@ TEST(MergeCrossCheck, MatchesBruteForceOnRandomClusters) {
             zn::list<znGeom::MeshPlacement> placements;
             znGeom::MeshMerge merge(*mesh, placements, tolerance);
             znUtil::Progress progress;
+            znGeom::resetMeshAlgorithmStats();
             merge.merge(progress);
 
             SCOPED_TRACE(testing::Message() << "seed " << seed << " tolerance " << tolerance);
             ASSERT_EQ(pointsOf(*mesh), expected.points);
             ASSERT_EQ(trianglesOf(*mesh), expected.triangles);
-            EXPECT_EQ(merge.getMergedVertices(), int(points.size() - expected.points.size()));
-            EXPECT_EQ(merge.getDroppedTriangles(),
-                      int(triangles.size() - expected.triangles.size()));
+            const znGeom::MeshAlgorithmStats& stats = znGeom::meshAlgorithmStats();
+            EXPECT_EQ(stats.verticesMerged, int(points.size() - expected.points.size()));
+            EXPECT_EQ(stats.degenerateRemoved, int(triangles.size() - expected.triangles.size()));
         }
     }
 }

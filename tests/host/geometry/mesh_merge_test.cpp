@@ -13,7 +13,7 @@
 #include <znGeom/MeshAdjTris.h>
 #include <znGeom/MeshAlgorithms.h>
 #include <znGeom/MeshMerge.h>
-#include <znGeom/MeshStats.h>
+#include <znGeom/StandInExtension.h>
 
 #include "mesh_builder.h"
 #include "run_merge.h"
@@ -192,6 +192,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0, 1, 2}, {2, 1, 3}, {3, 4, 0}},
                  {{1e6f, 1e6f, 1e6f}, {above1e6, 1e6f, 1e6f}, {0, 0, 1e-31f}},
                  {{0, 1, 2}}},
+        // The usual edge of 2^23 makes cells 2^21 wide, so the ball around the second vertex
+        // ends exactly on the edge of its cell, where the first lies: the cell beyond must be
+        // searched.
+        EdgeCase{"ExactlyTheToleranceAcrossACellEdge",
+                 131072.0f,
+                 {{0x1p41f, 0x1p19f, 0x1p19f},
+                  {0x1p41f - 0x1p17f, 0x1p19f, 0x1p19f},
+                  {0x1p41f, 0x1p19f + 0x1p23f, 0x1p19f}},
+                 {{0, 1, 2}},
+                 {{0x1p41f, 0x1p19f, 0x1p19f}, {0x1p41f, 0x1p19f + 0x1p23f, 0x1p19f}},
+                 {}},
         EdgeCase{"SmallestToleranceReachesTheSmallestStep",
                  denormMin,
                  {{0, 0, 0}, {denormMin, 0, 0}, {2 * denormMin, 0, 0}, {3 * denormMin, 0, 0}},
@@ -256,10 +267,11 @@ TEST(MeshMerge, EmptyMeshAndPlacementsAreKept) {
     EXPECT_EQ(merge.getTolerance(), 0.5f);
     EXPECT_EQ(merge.getPlacements().size(), 1u);
     znUtil::Progress progress;
+    znGeom::resetMeshAlgorithmStats();
     merge.merge(progress);
     EXPECT_EQ(mesh->getNumVertices(), 0);
-    EXPECT_EQ(merge.getMergedVertices(), 0);
-    EXPECT_EQ(merge.getDroppedTriangles(), 0);
+    EXPECT_EQ(znGeom::meshAlgorithmStats().verticesMerged, 0);
+    EXPECT_EQ(znGeom::meshAlgorithmStats().degenerateRemoved, 0);
 }
 
 TEST(MeshMerge, ReportsProgressFromBeginToEnd) {
@@ -319,4 +331,103 @@ TEST(MeshAlgorithmStats, CountWhatEachStepRemovedOnTheCallingThreadOnly) {
     EXPECT_EQ(znGeom::meshAlgorithmStats().duplicatesRemoved, 1);
     znGeom::resetMeshAlgorithmStats();
     EXPECT_EQ(znGeom::meshAlgorithmStats().degenerateRemoved, 0);
+}
+
+// Of the triangles the merge drops, those written with two equal corners, told apart from those
+// the tolerance collapsed; counted only when the thread asked.
+struct WrittenDegenerateCase {
+    const char* name;
+    float tolerance;
+    Points points;
+    Triangles triangles; // empty: the points as a soup
+    bool counted;
+    int dropped, written;
+};
+
+void PrintTo(const WrittenDegenerateCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class WrittenDegenerate : public testing::TestWithParam<WrittenDegenerateCase> {};
+
+TEST_P(WrittenDegenerate, CountsTheDroppedTrianglesWrittenWithEqualCorners) {
+    const WrittenDegenerateCase& c = GetParam();
+    Triangles triangles = c.triangles;
+    if (triangles.empty())
+        for (int t = 0; 3 * t < int(c.points.size()); ++t)
+            triangles.push_back({3 * t, 3 * t + 1, 3 * t + 2});
+    auto mesh = makeMesh(c.points, triangles);
+    znGeom::countWrittenDegenerate(c.counted);
+    znGeom::resetMeshAlgorithmStats(); // leaves the switch as it is
+    runMerge(*mesh, c.tolerance);
+    znGeom::countWrittenDegenerate(false);
+    EXPECT_EQ(znGeom::meshAlgorithmStats().degenerateRemoved, c.dropped);
+    EXPECT_EQ(znGeom::meshAlgorithmStats().degenerateWritten, c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MeshMerge, WrittenDegenerate,
+    testing::Values(
+        WrittenDegenerateCase{"SoupOneWrittenOneCollapsedByTheTolerance",
+                              1e-5f,
+                              {{0, 0, 0},
+                               {1, 0, 0},
+                               {0, 0, 0},
+                               {0, 0, 0},
+                               {1e-6f, 0, 0},
+                               {0, 1, 0},
+                               {0, 0, 0},
+                               {1, 0, 0},
+                               {0, 1, 0}},
+                              {},
+                              true,
+                              2,
+                              1},
+        WrittenDegenerateCase{
+            "SignedZerosAreEqual", 0.0f, {{-0.0f, 0, 0}, {0, 0, 0}, {1, 1, 1}}, {}, true, 1, 1},
+        WrittenDegenerateCase{"NaNEqualsNothing",
+                              1e-5f,
+                              {{notANumber, 0, 0}, {notANumber, 0, 0}, {1, 1, 1}},
+                              {},
+                              true,
+                              0,
+                              0},
+        WrittenDegenerateCase{"AnInfiniteVertexIsNeverMerged",
+                              1e-5f,
+                              {{inf, 0, 0}, {inf, 0, 0}, {1, 1, 1}},
+                              {},
+                              true,
+                              0,
+                              0},
+        WrittenDegenerateCase{"OneIndexTwice",
+                              1e-5f,
+                              {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+                              {{0, 0, 1}, {0, 1, 2}},
+                              true,
+                              1,
+                              1},
+        WrittenDegenerateCase{"NegativeToleranceDropsOnlyARepeatedIndex",
+                              -1.0f,
+                              {{0, 0, 0}, {0, 0, 0}, {0, 1, 0}},
+                              {{0, 1, 2}, {2, 2, 0}},
+                              true,
+                              1,
+                              1},
+        WrittenDegenerateCase{
+            "SwitchedOff", 1e-5f, {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}}, {}, false, 1, 0}),
+    [](const testing::TestParamInfo<WrittenDegenerateCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST(MeshAlgorithmStats, TheWrittenDegenerateSwitchIsPerThreadAndOffAtFirst) {
+    znGeom::countWrittenDegenerate(true);
+    std::int64_t elsewhere = -1;
+    std::thread([&] {
+        auto mesh = makeMesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 0}}, {{0, 1, 2}});
+        znGeom::resetMeshAlgorithmStats();
+        runMerge(*mesh, 0.0f);
+        elsewhere = znGeom::meshAlgorithmStats().degenerateWritten;
+    }).join();
+    znGeom::countWrittenDegenerate(false);
+    EXPECT_EQ(elsewhere, 0);
 }

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
+#include <ostream>
 #include <random>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <znGeom/MeshAdjTris.h>
 #include <znGeom/MeshAlgorithms.h>
-#include <znGeom/MeshStats.h>
+#include <znGeom/StandInExtension.h>
 
 #include "mesh_builder.h"
 
@@ -76,24 +80,68 @@ TEST(MeshRemoveDuplicateTris, BusyVertexCostsLogarithmicProbesPerTriangle) {
     EXPECT_LE(stats.duplicateProbes, 100 * std::int64_t(triangles.size()));
 }
 
-TEST(MeshRemoveDuplicateTris, TableOfAnotherMeshIsNotTrusted) {
-    auto other = makeMesh(Points(40), {{30, 31, 39}, {39, 31, 30}, {1, 2, 3}});
-    znGeom::MeshAdjTris table;
-    znGeom::meshAdjTris(*other, table);
+// Tables that do not describe the mesh, or whose rows would leave their entries, are not
+// followed: the removal works from a table of its own instead. That shows in the entries it reads
+// (the probes), so a table wrongly trusted is caught without a sanitizer's help.
+struct UntrustedTable {
+    const char* name;
+    std::vector<int> offsets, entries;
+    int numTriangles;
+};
 
-    auto mesh = makeMesh(Points(4), {{0, 1, 2}, {2, 1, 0}, {1, 2, 3}});
+void PrintTo(const UntrustedTable& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class MeshRemoveDuplicateTrisTable : public testing::TestWithParam<UntrustedTable> {};
+
+TEST_P(MeshRemoveDuplicateTrisTable, IsReplacedByOneOfTheMesh) {
+    const UntrustedTable& c = GetParam();
+    const Triangles triangles = {{0, 1, 2}, {2, 1, 0}, {1, 2, 3}};
+    auto reference = makeMesh(Points(4), triangles);
+    znGeom::resetMeshAlgorithmStats();
+    removeDuplicates(*reference);
+    const std::int64_t ownProbes = znGeom::meshAlgorithmStats().duplicateProbes;
+
+    znGeom::MeshAdjTris table;
+    table.offsets.assign(c.offsets.begin(), c.offsets.end());
+    table.triangles.assign(c.entries.begin(), c.entries.end());
+    table.numTriangles = c.numTriangles;
+    auto mesh = makeMesh(Points(4), triangles);
+    znGeom::resetMeshAlgorithmStats();
     znGeom::meshRemoveDuplicateTris(*mesh, table);
     EXPECT_EQ(trianglesOf(*mesh), (Triangles{{0, 1, 2}, {1, 2, 3}}));
+    EXPECT_EQ(znGeom::meshAlgorithmStats().duplicateProbes, ownProbes);
+}
 
-    // Right sizes, but entries outside the triangles, then rows that run backwards.
+constexpr int intMin = std::numeric_limits<int>::min();
+
+INSTANTIATE_TEST_SUITE_P(
+    MeshRemoveDuplicateTris, MeshRemoveDuplicateTrisTable,
+    testing::Values(UntrustedTable{"OfAMeshWithMoreVertices", std::vector<int>(41, 0), {}, 3},
+                    UntrustedTable{
+                        "OfAMeshWithOtherTriangles", {0, 2, 4, 6, 6}, {0, 1, 0, 1, 0, 1}, 2},
+                    UntrustedTable{"RowsRunBackwards", {0, 3, 1, 2, 3}, {0, 1, 2}, 3},
+                    UntrustedTable{"OffsetsRunPastTheEntries", {0, 5, 5, 5, 5}, {0, 1, 2}, 3},
+                    UntrustedTable{"ALastOffsetPastTheEntries", {0, 2, 3, 3, 9}, {0, 1, 2}, 3},
+                    UntrustedTable{"AFirstOffsetAboveZero", {1, 2, 3, 3, 3}, {0, 1, 2}, 3},
+                    UntrustedTable{"AnOffsetAtIntMin", {0, intMin, 3, 3, 3}, {0, 1, 2}, 3},
+                    UntrustedTable{"ALastOffsetAtIntMin", {0, 1, 2, 3, intMin}, {0, 1, 2}, 3},
+                    UntrustedTable{"AFirstOffsetAtIntMin", {intMin, 1, 2, 3, 3}, {0, 1, 2}, 3}),
+    [](const testing::TestParamInfo<UntrustedTable>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST(MeshRemoveDuplicateTris, TableOfTheRightSizeWithEntriesOutsideTheTrianglesIsFollowed) {
+    // Rows that do not leave their entries are walked; entries outside the triangles are passed
+    // over.
+    auto mesh = makeMesh(Points(4), {{0, 1, 2}, {2, 1, 0}, {1, 2, 3}});
+    znGeom::MeshAdjTris table;
     table.offsets = {0, 3, 3, 3, 3};
     table.triangles = {7, -3, 0};
     table.numTriangles = mesh->getNumTriangles();
     znGeom::meshRemoveDuplicateTris(*mesh, table);
-    EXPECT_EQ(trianglesOf(*mesh), (Triangles{{0, 1, 2}, {1, 2, 3}}));
-    table.offsets = {0, 3, 1, 2, 3};
-    znGeom::meshRemoveDuplicateTris(*mesh, table);
-    EXPECT_EQ(trianglesOf(*mesh), (Triangles{{0, 1, 2}, {1, 2, 3}}));
+    EXPECT_EQ(trianglesOf(*mesh), (Triangles{{0, 1, 2}, {2, 1, 0}, {1, 2, 3}}));
 }
 
 namespace {

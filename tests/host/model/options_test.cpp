@@ -1,7 +1,8 @@
-// The option manager: one per process, records owned by it, and pointers that outlive the
+// The option manager: one for the whole process, records owned by it, and pointers that outlive the
 // removal of their group.
 
 #include <cstddef>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,24 @@ TEST(VelmoOptions, MembersInTheirOrder) {
               offsetof(velmo_options, wantDeleteDuplicateTris));
 }
 
-TEST(VelmoOptionManager, IsOneObject) {
-    EXPECT_EQ(&velmo_option_manager::getInstance(), &velmo_option_manager::getInstance());
+// A host sets the options once where it starts; the importer fetches the manager itself,
+// later and on its own thread, and must see them.
+TEST(VelmoOptionManager, OptionsSetThroughOneHandleAreSeenThroughALaterOne) {
+    const char* group = "options_test_shared";
+    velmo_option_manager::getInstance().setOptions(group, {true, 0.125f, true});
+    velmo_options seen{};
+    bool found = false;
+    std::thread([&] {
+        if (const velmo_options* options = velmo_option_manager::getInstance().getOptions(group)) {
+            seen = *options;
+            found = true;
+        }
+    }).join();
+    velmo_option_manager::getInstance().removeOptions(group);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(seen.wantMergeVertices);
+    EXPECT_EQ(seen.mergeVerticesTolerance, 0.125f);
+    EXPECT_TRUE(seen.wantDeleteDuplicateTris);
 }
 
 TEST(VelmoOptionManager, SetGetAndRemoveAGroup) {

@@ -3,7 +3,8 @@
 #include <znBase/Progress.h>
 
 // Threads: the algorithms keep no state between calls (their figures go to the calling thread's
-// MeshStats record), so calls on distinct meshes may run on several threads at once.
+// statistics record, where the stand-in's extension offers one), so calls on distinct meshes may
+// run on several threads at once.
 
 namespace znGeom {
 

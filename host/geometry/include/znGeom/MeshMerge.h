@@ -5,7 +5,8 @@
 #include <znGeom/MeshPlacement.h>
 
 // Threads: a merge keeps no state between calls (its figures go to the calling thread's
-// MeshStats record), so merges of distinct meshes may run on several threads at once.
+// statistics record, where the stand-in's extension offers one), so merges of distinct meshes
+// may run on several threads at once.
 
 namespace znGeom {
 
@@ -31,16 +32,11 @@ public:
 
     float getTolerance() const noexcept { return tolerance; }
     const zn::list<MeshPlacement>& getPlacements() const noexcept { return placements; }
-    // Vertices and triangles removed by the last merge().
-    int getMergedVertices() const noexcept { return mergedVertices; }
-    int getDroppedTriangles() const noexcept { return droppedTriangles; }
 
 private:
     CompactMesh& mesh;
     zn::list<MeshPlacement> placements;
     float tolerance;
-    int mergedVertices = 0;
-    int droppedTriangles = 0;
 };
 
 } // namespace znGeom

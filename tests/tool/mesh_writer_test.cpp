@@ -1,0 +1,165 @@
+// The mesh writer: every format read back by a real reader (numpy-stl, meshio) and by the
+// importer, the whole-or-nothing file, and what it refuses to write.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "MeshWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using stlio::MeshFormat;
+using stlio::MeshPiece;
+
+// A closed tetrahedron, counterclockwise seen from outside: volume 1/6.
+const std::vector<float> tetraVertices = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+const std::vector<int> tetraTriangles = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
+
+MeshPiece tetrahedron(const char* name = "tetra") {
+    return {name, tetraVertices, tetraTriangles, {}};
+}
+
+class MeshWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("stlio-writer-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::string path(const char* name) const { return (folder / name).string(); }
+    std::vector<std::string> names() const {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(folder))
+            found.push_back(entry.path().filename().string());
+        return found;
+    }
+
+    fs::path folder;
+};
+
+// What the real reader makes of a file: "vertices triangles volume".
+std::array<double, 3> readBack(const std::string& file) {
+    const std::string command = "/usr/bin/python3 " STLIO_READ_BACK " '" + file + "'";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    std::array<double, 3> figures{-1, -1, 0};
+    if (pipe) {
+        if (std::fscanf(pipe, "%lf %lf %lf", &figures[0], &figures[1], &figures[2]) != 3)
+            figures = {-1, -1, 0};
+        ::pclose(pipe);
+    }
+    return figures;
+}
+
+struct FormatCase {
+    const char* file;
+    bool asciiStl;
+    MeshFormat format;
+};
+
+TEST_F(MeshWriterTest, EveryFormatReadsBackWithTheSameMeshAndAPositiveVolume) {
+    const FormatCase cases[] = {
+        {"binary.stl", false, MeshFormat::stlBinary}, {"ascii.STL", true, MeshFormat::stlAscii},
+        {"mesh.ply", false, MeshFormat::ply},         {"mesh.obj", false, MeshFormat::obj},
+        {"mesh.off", false, MeshFormat::off},
+    };
+    const MeshPiece pieces[] = {tetrahedron()};
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_EQ(stlio::formatOfPath(c.file, c.asciiStl), c.format);
+        ASSERT_EQ(stlio::writeMesh(path(c.file), c.format, pieces, "written by the test"), "");
+        const auto figures = readBack(path(c.file));
+        EXPECT_EQ(figures[0], 4);
+        EXPECT_EQ(figures[1], 4);
+        EXPECT_NEAR(figures[2], 1.0 / 6.0, 1e-7);
+    }
+    EXPECT_EQ(stlio::formatOfPath("mesh.3mf", false), std::nullopt);
+}
+
+TEST_F(MeshWriterTest, FlippedTrianglesAreWrittenTheOtherWayRound) {
+    const std::vector<unsigned char> all(4, 1);
+    const MeshPiece pieces[] = {{"inside out", tetraVertices, tetraTriangles, all}};
+    ASSERT_EQ(stlio::writeMesh(path("flipped.ply"), MeshFormat::ply, pieces, "t"), "");
+    EXPECT_NEAR(readBack(path("flipped.ply"))[2], -1.0 / 6.0, 1e-7);
+}
+
+TEST_F(MeshWriterTest, SeveralPiecesAreSolidsOrGroupsByName) {
+    std::vector<float> moved = tetraVertices;
+    for (float& x : moved)
+        x += 5;
+    const MeshPiece pieces[] = {tetrahedron("Inlet"), {"outlet wall", moved, tetraTriangles, {}}};
+    ASSERT_EQ(stlio::writeMesh(path("two.stl"), MeshFormat::stlAscii, pieces, "t"), "");
+    ASSERT_EQ(stlio::writeMesh(path("two.obj"), MeshFormat::obj, pieces, "t"), "");
+    std::ifstream stl(path("two.stl")), obj(path("two.obj"));
+    std::stringstream stlText, objText;
+    stlText << stl.rdbuf();
+    objText << obj.rdbuf();
+    for (const char* line :
+         {"solid Inlet\n", "endsolid Inlet\n", "solid outlet wall\n", "endsolid outlet wall\n"})
+        EXPECT_NE(stlText.str().find(line), std::string::npos) << line;
+    EXPECT_NE(objText.str().find("g Inlet\n"), std::string::npos);
+    EXPECT_NE(objText.str().find("g outlet wall\n"), std::string::npos);
+    // The second group's faces name its own vertices, after the first group's four.
+    EXPECT_NE(objText.str().find("f 5 7 6\n"), std::string::npos);
+    EXPECT_EQ(readBack(path("two.obj"))[0], 8);
+}
+
+TEST_F(MeshWriterTest, BinaryTitleNeverStartsWithSolid) {
+    const MeshPiece pieces[] = {tetrahedron()};
+    ASSERT_EQ(stlio::writeMesh(path("t.stl"), MeshFormat::stlBinary, pieces, "solid by name"), "");
+    std::ifstream in(path("t.stl"), std::ios::binary);
+    char head[84];
+    in.read(head, sizeof head);
+    EXPECT_EQ(std::string(head, 15), " solid by name ");
+    EXPECT_EQ(fs::file_size(path("t.stl")), 84u + 4 * 50);
+}
+
+TEST_F(MeshWriterTest, RefusalsLeaveTheFolderAsItWas) {
+    std::ofstream(path("kept.stl")) << "the old file\n";
+    std::vector<float> bad = tetraVertices;
+    bad[4] = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<int> outOfRange = {0, 1, 4};
+    struct Refusal {
+        MeshPiece piece;
+        const char* words;
+    } refusals[] = {
+        {{"nan", bad, tetraTriangles, {}}, "NaN or infinite"},
+        {{"range", tetraVertices, outOfRange, {}}, "out of range"},
+    };
+    for (const Refusal& r : refusals) {
+        const MeshPiece pieces[] = {r.piece};
+        EXPECT_NE(
+            stlio::writeMesh(path("kept.stl"), MeshFormat::stlBinary, pieces, "t").find(r.words),
+            std::string::npos);
+    }
+    const MeshPiece pieces[] = {tetrahedron()};
+    EXPECT_NE(stlio::writeMesh(path("missing/folder.stl"), MeshFormat::stlBinary, pieces, "t"), "");
+    EXPECT_EQ(names(), std::vector<std::string>{"kept.stl"});
+    std::ifstream kept(path("kept.stl"));
+    std::string line;
+    std::getline(kept, line);
+    EXPECT_EQ(line, "the old file");
+}
+
+TEST_F(MeshWriterTest, ReplacesTheFileWholeAndLeavesNoPartFile) {
+    std::ofstream(path("out.off")) << "old\n";
+    const MeshPiece pieces[] = {tetrahedron()};
+    ASSERT_EQ(stlio::writeMesh(path("out.off"), MeshFormat::off, pieces, "t"), "");
+    EXPECT_EQ(names(), std::vector<std::string>{"out.off"});
+    EXPECT_EQ(readBack(path("out.off"))[1], 4);
+}
+
+} // namespace

@@ -1,0 +1,26 @@
+#!/usr/bin/python3
+"""read_back.py FILE: reads a mesh file with a real reader (numpy-stl for STL, meshio for the
+other formats) and prints its vertex count, triangle count and signed volume, one line."""
+
+import sys
+
+import numpy as np
+
+
+def signed_volume(points, triangles):
+    a, b, c = (points[triangles[:, k]].astype(np.float64) for k in range(3))
+    return float(np.einsum("ij,ij->i", a, np.cross(b, c)).sum() / 6.0)
+
+
+path = sys.argv[1]
+if path.lower().endswith(".stl"):
+    from stl import mesh
+    corners = mesh.Mesh.from_file(path).vectors.reshape(-1, 3)
+    points, inverse = np.unique(corners, axis=0, return_inverse=True)
+    triangles = inverse.reshape(-1, 3)
+else:
+    import meshio
+    read = meshio.read(path)
+    points = read.points
+    triangles = np.concatenate([c.data for c in read.cells if c.type == "triangle"])
+print(len(points), len(triangles), repr(signed_volume(points, triangles)))

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "StlOptions.h"
+
+namespace stlio {
+
+// What the user asked for.
+struct ToolOptions {
+    std::vector<std::string> files; // empty: the bundled sample
+
+    StlOptions stl; // the "stl" option group, as the flags set it
+
+    bool tree = false;  // print the whole model tree
+    bool json = false;  // one JSON document on standard output
+    bool quiet = false; // leave out the importer's log lines
+};
+
+// Parses the command line into `options`. Returns -1 when the tool should run; otherwise the
+// exit status to end with at once: 0 after --help or --version (already printed), exitUsage
+// after a usage error (already explained on standard error).
+int parseCommandLine(int argc, char** argv, ToolOptions& options);
+
+} // namespace stlio

@@ -1,0 +1,196 @@
+#include "FileImport.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include <znBase/Filename.h>
+#include <znBase/IString.h>
+#include <znModelDefn/options.h>
+
+// The one use of the host stand-in beyond the host contract: what the clean-up did. Without it
+// the report has no clean-up counts, and the rest stands as it is.
+#if STLIO_TOOL_STAND_IN_EXTENSION
+#include <znGeom/StandInExtension.h>
+#endif
+
+#include "FailureReason.h"
+#include "FileFacts.h"
+#include "FileProbe.h"
+#include "LogLines.h"
+#include "TitleText.h"
+#include "ToolImport.h"
+#include "stlErrorText.h"
+#include "stlFormat.h"
+
+namespace stlio {
+
+namespace {
+
+#if STLIO_TOOL_STAND_IN_EXTENSION
+// The stand-in records the clean-up per thread, and the import runs on this one. The merge is
+// asked to tell the triangles the file wrote with equal corners from those the tolerance
+// collapsed: it sees the corners as the importer read them, under the importer's own rules.
+void startCleanupRecord() noexcept {
+    znGeom::resetMeshAlgorithmStats();
+    znGeom::countWrittenDegenerate(true);
+}
+
+std::optional<CleanupCounts> cleanupRecord() {
+    const znGeom::MeshAlgorithmStats& done = znGeom::meshAlgorithmStats();
+    return CleanupCounts{done.verticesMerged, done.degenerateRemoved, done.degenerateWritten,
+                         done.duplicatesRemoved, done.unusedVerticesRemoved};
+}
+#else
+void startCleanupRecord() noexcept {}
+
+std::optional<CleanupCounts> cleanupRecord() {
+    return std::nullopt;
+}
+#endif
+
+// Reads what the import does not keep: the title as written, and for a binary file the facets
+// with a zero normal (stored as read).
+void readFileFacts(const std::string& path, FileReport& report) {
+    const std::string lead = leadingBytes(path, znTranslatorStl::stlFormat::headerSize);
+    report.title =
+        report.binary
+            ? binaryTitle(std::string_view(lead).substr(0, znTranslatorStl::stlFormat::titleSize))
+            : asciiTitle(lead);
+    if (report.binary)
+        report.zeroNormalFacets = countZeroNormals(path, report.trianglesRead);
+}
+
+// Warns when the merge tolerance, not the file, shaped the mesh: triangles collapsed that the
+// file wrote whole, or fewer vertices kept than half of what a closed surface of the facets
+// read has (about one for two facets).
+void warnAboutTolerance(const StlOptions& options, FileReport& report) {
+    if (!options.mergeVertices || !report.mesh)
+        return;
+    const long long collapsed =
+        report.cleanup ? report.cleanup->degenerateRemoved - report.cleanup->degenerateWritten : 0;
+    const long long kept = report.mesh->vertices;
+    if (collapsed > 0)
+        report.warnings.push_back(fmt::format(
+            "the merge tolerance {:g} collapsed {} of {} triangles the file writes whole",
+            options.tolerance, collapsed, report.trianglesRead));
+    if (kept < (report.mesh->triangles + std::max(collapsed, 0LL)) / 4)
+        report.warnings.push_back(fmt::format(
+            "the merge tolerance {:g} left {} vertices of {} read, fewer than half of what "
+            "{} facets of a closed surface need",
+            options.tolerance, kept, report.verticesRead,
+            report.mesh->triangles + std::max(collapsed, 0LL)));
+}
+
+void runImport(const std::string& path, const FileProbe& probe, const ImportSettings& settings,
+               FileReport& report, long long& headerFacets) {
+    std::unique_ptr<ImportWatch> watch =
+        settings.watch ? settings.watch(path, probe.size) : nullptr;
+
+    ToolImport importer;
+    // The group's tolerance goes into the importer before the import logs and uses it.
+    importer.mergeVerticesTolerance();
+    const znOS::Filename filename{znString::IString(path.c_str())};
+    startCleanupRecord();
+    const auto model = importer.importSTL(filename);
+    const std::optional<CleanupCounts> cleanup = cleanupRecord();
+    watch.reset();
+
+    report.importError = importer.getError();
+    if (!model) {
+        report.outcome = Outcome::NotOpened;
+        report.errorMessage = znTranslatorStl::stlErrorText(report.importError);
+        const Explanation why = explainRefusal(
+            probe, report.importError, leadingBytes(path, znTranslatorStl::stlFormat::headerSize));
+        report.reason = why.reason;
+        report.hint = why.hint;
+        return;
+    }
+    report.classified = true;
+    report.cleanup = cleanup;
+    report.binary = importer.readBinary();
+    report.trianglesRead = importer.trianglesRead();
+    report.verticesRead = importer.verticesRead();
+    readFileFacts(path, report);
+    report.model = summarizeModel(*model);
+    if (report.model->productShapes == 0 || report.model->meshes.empty()) {
+        // Explained once the log lines are in: the ASCII reader's error line tells why.
+        report.outcome = Outcome::Malformed;
+        headerFacets = importer.headerFacets();
+        return;
+    }
+    report.mesh = measureMesh(*report.model->meshes.front());
+    report.outcome = Outcome::Complete;
+    warnAboutTolerance(settings.options, report);
+}
+
+// `text` with every occurrence of `from` replaced by `to`.
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+void renameInTree(TreeNode& node, const std::string& from, const std::string& to) {
+    replaceAll(node.name, from, to);
+    for (TreeNode& child : node.children)
+        renameInTree(child, from, to);
+}
+
+} // namespace
+
+void installStlOptions(const StlOptions& options) {
+    znModelDefn::velmo_options values;
+    values.wantMergeVertices = options.mergeVertices;
+    values.mergeVerticesTolerance = options.tolerance;
+    values.wantDeleteDuplicateTris = options.deleteDuplicates;
+    znModelDefn::velmo_option_manager::getInstance().setOptions("stl", values);
+}
+
+FileReport importFile(const std::string& path, const ImportSettings& settings,
+                      const std::string& shownAs) {
+    FileReport report;
+    report.path = path;
+    const FileProbe probe = probeFile(path);
+    if (probe.kind == FileProbe::Kind::Special) {
+        // A pipe or device could block the importer's read; refuse it without opening it.
+        report.outcome = Outcome::NotOpened;
+        report.reason = explainRefusal(probe, 0, {}).reason;
+        return report;
+    }
+
+    LogLines log;
+    long long headerFacets = 0;
+    try {
+        runImport(path, probe, settings, report, headerFacets);
+    } catch (const std::bad_alloc&) {
+        report.outcome = Outcome::Internal;
+        report.reason = "out of memory";
+    } catch (const std::exception& e) {
+        report.outcome = Outcome::Internal;
+        report.reason = fmt::format("the import failed: {}", e.what());
+    }
+    // The report outlives the model: keep no pointer into it.
+    if (report.model)
+        report.model->meshes.clear();
+    report.log = log.take();
+    if (report.outcome == Outcome::Malformed) {
+        const NoProductExplanation why = explainNoProduct(report, headerFacets);
+        report.outcome = why.outcome;
+        report.reason = why.reason;
+    }
+    if (!shownAs.empty()) {
+        report.path = shownAs;
+        for (std::string& line : report.log)
+            replaceAll(line, path, shownAs);
+        if (report.model)
+            renameInTree(report.model->root, path, shownAs);
+    }
+    return report;
+}
+
+} // namespace stlio

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "FileReport.h"
+#include "StlOptions.h"
+
+namespace stlio {
+
+// Lives while the importer works on one file: what the command line shows meanwhile.
+class ImportWatch {
+public:
+    virtual ~ImportWatch() = default;
+};
+
+struct ImportSettings {
+    // The option group the import runs with, as installStlOptions() installed it.
+    StlOptions options;
+    // Called as the import of the file at `path`, of `size` bytes, starts; what it returns is
+    // destroyed when the importer returns. Empty, or returning null: nothing is watched.
+    std::function<std::unique_ptr<ImportWatch>(const std::string& path, long long size)> watch;
+};
+
+// Installs `options` as the host's "stl" option group, which every importer made after reads.
+void installStlOptions(const StlOptions& options);
+
+// Imports one file through the library with the "stl" option group that is installed now, and
+// reports what came of it. Never throws; a failure is an outcome of the report.
+// `shownAs`, when not empty, names the file in the report in place of `path` (the log lines
+// and the tree included): "<stdin>" for the copy of standard input.
+FileReport importFile(const std::string& path, const ImportSettings& settings,
+                      const std::string& shownAs = {});
+
+} // namespace stlio

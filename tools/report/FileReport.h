@@ -1,0 +1,67 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ExitStatus.h"
+#include "MeshAnalysis.h"
+#include "ModelTree.h"
+
+namespace stlio {
+
+// How the import of one file ended.
+enum class Outcome {
+    Complete,  // a model with its product and mesh
+    Malformed, // the file opened as STL but its data was malformed: a model without product
+    TooLarge,  // its counts exceed what the importer can hold: a model without product
+    NotOpened, // the file could not be opened or classified: no model
+    Internal,  // the library gave up (out of memory, an exception from the host): no model
+};
+
+ExitStatus exitStatusOf(Outcome outcome) noexcept;
+const char* outcomeName(Outcome outcome) noexcept; // "complete", "malformed", ...
+
+// What the host's clean-up algorithms did to the mesh during one import, as the host stand-in
+// records it.
+struct CleanupCounts {
+    long long verticesMerged = 0;    // joined to an earlier vertex
+    long long degenerateRemoved = 0; // triangles that collapsed: two corners on one vertex
+    // Of those, the triangles the file itself wrote with two equal corners; the rest were
+    // collapsed by the merge tolerance.
+    long long degenerateWritten = 0;
+    long long duplicatesRemoved = 0;     // triangles that repeated an earlier one
+    long long unusedVerticesRemoved = 0; // vertices no kept triangle uses
+};
+
+// Everything the tool learnt from importing one file.
+struct FileReport {
+    std::string path;
+    std::vector<std::string> log; // the importer's lines, in order
+    Outcome outcome = Outcome::NotOpened;
+
+    // Known once the file was classified.
+    bool classified = false;
+    bool binary = false;
+    std::string title; // printable: the binary title bytes or the name on the "solid" line
+    // What the reader stored: the facets whose three corners it stored, and those corners.
+    long long trianglesRead = 0;
+    long long verticesRead = 0;
+    // Binary facets whose stored normal is zero: the importer keeps their corners as read.
+    long long zeroNormalFacets = 0;
+    // Absent where the host does not record what its clean-up did.
+    std::optional<CleanupCounts> cleanup;
+    std::vector<std::string> warnings; // about the clean-up, one sentence each
+
+    // Failures: the importer's code (0 when it gave none), its message (may be empty) and what
+    // went wrong in words ("no such file").
+    int importError = 0;
+    std::string errorMessage;
+    std::string reason;
+    std::string hint; // what the file would have needed; empty when there is nothing to add
+
+    std::optional<ModelSummary> model; // whenever the importer returned a model
+    std::optional<MeshMeasures> mesh;  // of the model's mesh, after the clean-up
+};
+
+} // namespace stlio

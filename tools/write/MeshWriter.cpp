@@ -1,0 +1,342 @@
+#include "MeshWriter.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace stlio {
+
+namespace {
+
+bool endsWithIgnoringCase(std::string_view text, std::string_view tail) {
+    if (text.size() < tail.size())
+        return false;
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+        const char c = text[text.size() - tail.size() + i];
+        if ((c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c) != tail[i])
+            return false;
+    }
+    return true;
+}
+
+// The corners of triangle t of a piece in the order written.
+std::array<int, 3> cornersOf(const MeshPiece& piece, std::size_t t) {
+    const int* c = piece.triangles.data() + 3 * t;
+    if (!piece.flip.empty() && piece.flip[t])
+        return {c[1], c[0], c[2]};
+    return {c[0], c[1], c[2]};
+}
+
+std::size_t triangleCount(const MeshPiece& piece) {
+    return piece.triangles.size() / 3;
+}
+std::size_t vertexCount(const MeshPiece& piece) {
+    return piece.vertices.size() / 3;
+}
+
+// What makes a piece unwritable: an index outside its vertices, or a used vertex that is not
+// finite. Empty when it can be written.
+std::string checkPiece(const MeshPiece& piece) {
+    const auto vertices = static_cast<long long>(vertexCount(piece));
+    for (std::size_t t = 0; t < triangleCount(piece); ++t) {
+        for (const int v : cornersOf(piece, t)) {
+            if (v < 0 || v >= vertices)
+                return "triangle " + std::to_string(t) + " has a vertex index out of range";
+            const float* p = piece.vertices.data() + 3 * static_cast<std::size_t>(v);
+            if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
+                return "vertex " + std::to_string(v) +
+                       " has a NaN or infinite coordinate, which the format cannot hold";
+        }
+    }
+    return {};
+}
+
+// The right-hand unit normal of a triangle's corners; zero for a triangle without area.
+std::array<float, 3> normalOf(const float* a, const float* b, const float* c) {
+    const double u[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
+    const double w[3] = {double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]};
+    const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
+                         u[0] * w[1] - u[1] * w[0]};
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (!(length > 0) || !std::isfinite(length))
+        return {0.0f, 0.0f, 0.0f};
+    return {float(n[0] / length), float(n[1] / length), float(n[2] / length)};
+}
+
+// Buffered output that remembers the first failure.
+class Output {
+public:
+    explicit Output(std::FILE* file) : file(file) {}
+    void bytes(const void* data, std::size_t size) {
+        if (ok && std::fwrite(data, 1, size, file) != size)
+            ok = false;
+    }
+    void text(std::string_view s) { bytes(s.data(), s.size()); }
+    // The shortest decimal that reads back as the same float, whatever the locale.
+    void number(float value) {
+        char digits[32];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        bytes(digits, static_cast<std::size_t>(end - digits));
+    }
+    void integer(long long value) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        bytes(digits, static_cast<std::size_t>(end - digits));
+    }
+    void point(const float* p) {
+        number(p[0]);
+        text(" ");
+        number(p[1]);
+        text(" ");
+        number(p[2]);
+    }
+    template <class T>
+    void little(T value) {
+        static_assert(std::endian::native == std::endian::little, "written as in memory");
+        bytes(&value, sizeof value);
+    }
+    bool ok = true;
+
+private:
+    std::FILE* file;
+};
+
+void writeBinaryStl(Output& out, std::span<const MeshPiece> pieces, std::string_view title) {
+    char head[80];
+    std::memset(head, ' ', sizeof head);
+    // A title that starts with "solid" would have readers take the file for ASCII.
+    const bool shift = title.size() >= 5 && endsWithIgnoringCase(title.substr(0, 5), "solid");
+    const std::size_t length = std::min(title.size(), sizeof head - shift);
+    std::memcpy(head + shift, title.data(), length);
+    out.bytes(head, sizeof head);
+    std::uint64_t facets = 0;
+    for (const MeshPiece& piece : pieces)
+        facets += triangleCount(piece);
+    out.little(static_cast<std::uint32_t>(facets));
+    for (const MeshPiece& piece : pieces) {
+        for (std::size_t t = 0; t < triangleCount(piece); ++t) {
+            const auto c = cornersOf(piece, t);
+            const float* p[3];
+            for (int k = 0; k < 3; ++k)
+                p[k] = piece.vertices.data() + 3 * static_cast<std::size_t>(c[k]);
+            unsigned char record[50];
+            const auto n = normalOf(p[0], p[1], p[2]);
+            std::memcpy(record, n.data(), 12);
+            for (int k = 0; k < 3; ++k)
+                std::memcpy(record + 12 + 12 * k, p[k], 12);
+            record[48] = record[49] = 0;
+            out.bytes(record, sizeof record);
+        }
+    }
+}
+
+void writeAsciiStl(Output& out, std::span<const MeshPiece> pieces) {
+    for (const MeshPiece& piece : pieces) {
+        out.text("solid ");
+        out.text(piece.name);
+        out.text("\n");
+        for (std::size_t t = 0; t < triangleCount(piece); ++t) {
+            const auto c = cornersOf(piece, t);
+            const float* p[3];
+            for (int k = 0; k < 3; ++k)
+                p[k] = piece.vertices.data() + 3 * static_cast<std::size_t>(c[k]);
+            out.text("  facet normal ");
+            out.point(normalOf(p[0], p[1], p[2]).data());
+            out.text("\n    outer loop\n");
+            for (const float* corner : p) {
+                out.text("      vertex ");
+                out.point(corner);
+                out.text("\n");
+            }
+            out.text("    endloop\n  endfacet\n");
+        }
+        out.text("endsolid ");
+        out.text(piece.name);
+        out.text("\n");
+    }
+}
+
+void writePly(Output& out, std::span<const MeshPiece> pieces, std::string_view title) {
+    std::size_t vertices = 0, triangles = 0;
+    for (const MeshPiece& piece : pieces) {
+        vertices += vertexCount(piece);
+        triangles += triangleCount(piece);
+    }
+    out.text("ply\nformat binary_little_endian 1.0\ncomment ");
+    out.text(title);
+    out.text("\nelement vertex ");
+    out.integer(static_cast<long long>(vertices));
+    out.text("\nproperty float x\nproperty float y\nproperty float z\nelement face ");
+    out.integer(static_cast<long long>(triangles));
+    out.text("\nproperty list uchar int vertex_indices\nend_header\n");
+    for (const MeshPiece& piece : pieces)
+        out.bytes(piece.vertices.data(), piece.vertices.size() * sizeof(float));
+    std::int64_t offset = 0;
+    for (const MeshPiece& piece : pieces) {
+        for (std::size_t t = 0; t < triangleCount(piece); ++t) {
+            const auto c = cornersOf(piece, t);
+            out.little(std::uint8_t{3});
+            for (const int v : c)
+                out.little(static_cast<std::int32_t>(v + offset));
+        }
+        offset += static_cast<std::int64_t>(vertexCount(piece));
+    }
+}
+
+void writeObj(Output& out, std::span<const MeshPiece> pieces, std::string_view title) {
+    out.text("# ");
+    out.text(title);
+    out.text("\n");
+    long long offset = 1; // OBJ counts vertices from 1, over the whole file
+    for (const MeshPiece& piece : pieces) {
+        out.text("g ");
+        out.text(piece.name.empty() ? std::string_view("mesh") : std::string_view(piece.name));
+        out.text("\n");
+        for (std::size_t v = 0; v < vertexCount(piece); ++v) {
+            out.text("v ");
+            out.point(piece.vertices.data() + 3 * v);
+            out.text("\n");
+        }
+        for (std::size_t t = 0; t < triangleCount(piece); ++t) {
+            out.text("f");
+            for (const int v : cornersOf(piece, t)) {
+                out.text(" ");
+                out.integer(v + offset);
+            }
+            out.text("\n");
+        }
+        offset += static_cast<long long>(vertexCount(piece));
+    }
+}
+
+void writeOff(Output& out, std::span<const MeshPiece> pieces, std::string_view title) {
+    std::size_t vertices = 0, triangles = 0;
+    for (const MeshPiece& piece : pieces) {
+        vertices += vertexCount(piece);
+        triangles += triangleCount(piece);
+    }
+    out.text("OFF\n# ");
+    out.text(title);
+    out.text("\n");
+    out.integer(static_cast<long long>(vertices));
+    out.text(" ");
+    out.integer(static_cast<long long>(triangles));
+    out.text(" 0\n");
+    for (const MeshPiece& piece : pieces) {
+        for (std::size_t v = 0; v < vertexCount(piece); ++v) {
+            out.point(piece.vertices.data() + 3 * v);
+            out.text("\n");
+        }
+    }
+    long long offset = 0;
+    for (const MeshPiece& piece : pieces) {
+        for (std::size_t t = 0; t < triangleCount(piece); ++t) {
+            out.text("3");
+            for (const int v : cornersOf(piece, t)) {
+                out.text(" ");
+                out.integer(v + offset);
+            }
+            out.text("\n");
+        }
+        offset += static_cast<long long>(vertexCount(piece));
+    }
+}
+
+// A new file beside `path` for the mesh to be written to, created for this run alone (never an
+// existing file), with the permissions a new file of the user gets.
+int createBeside(const std::string& path, std::string& temporary) {
+    static std::atomic<unsigned> serial{0};
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = folder + "." + base + "." + std::to_string(::getpid()) + "-" +
+                    std::to_string(serial++) + ".part";
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+} // namespace
+
+std::optional<MeshFormat> formatOfPath(std::string_view path, bool asciiStl) {
+    if (endsWithIgnoringCase(path, ".stl"))
+        return asciiStl ? MeshFormat::stlAscii : MeshFormat::stlBinary;
+    if (endsWithIgnoringCase(path, ".ply"))
+        return MeshFormat::ply;
+    if (endsWithIgnoringCase(path, ".obj"))
+        return MeshFormat::obj;
+    if (endsWithIgnoringCase(path, ".off"))
+        return MeshFormat::off;
+    return std::nullopt;
+}
+
+std::string writeMesh(const std::string& path, MeshFormat format, std::span<const MeshPiece> pieces,
+                      std::string_view title) {
+    std::uint64_t facets = 0;
+    for (const MeshPiece& piece : pieces) {
+        if (std::string problem = checkPiece(piece); !problem.empty())
+            return problem;
+        facets += triangleCount(piece);
+    }
+    if (format == MeshFormat::stlBinary && facets > 0xFFFFFFFFu)
+        return "more facets than binary STL counts";
+
+    std::string temporary;
+    const int fd = createBeside(path, temporary);
+    if (fd < 0)
+        return std::string("cannot create a file beside it: ") + std::strerror(errno);
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return std::string("cannot write: ") + std::strerror(error);
+    }
+    std::vector<char> buffer(1 << 20);
+    std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
+    Output out(file);
+    switch (format) {
+    case MeshFormat::stlBinary:
+        writeBinaryStl(out, pieces, title);
+        break;
+    case MeshFormat::stlAscii:
+        writeAsciiStl(out, pieces);
+        break;
+    case MeshFormat::ply:
+        writePly(out, pieces, title);
+        break;
+    case MeshFormat::obj:
+        writeObj(out, pieces, title);
+        break;
+    case MeshFormat::off:
+        writeOff(out, pieces, title);
+        break;
+    }
+    int error = out.ok ? 0 : errno;
+    if (std::fclose(file) != 0 && error == 0)
+        error = errno ? errno : EIO;
+    if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return std::string("cannot write: ") + std::strerror(error);
+    }
+    return {};
+}
+
+} // namespace stlio

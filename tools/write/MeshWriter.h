@@ -1,0 +1,45 @@
+#pragma once
+
+// Writing a triangle mesh to a file: STL (binary or ASCII), PLY (binary little-endian), OBJ and
+// OFF. The writer takes the mesh as it is given (corner order included: the caller decides the
+// winding) and never reads or changes the host's objects.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace stlio {
+
+enum class MeshFormat { stlBinary, stlAscii, ply, obj, off };
+
+// The format a file name asks for by its extension (.stl, .ply, .obj, .off in any case), STL
+// as ASCII when `asciiStl`; none for another extension.
+std::optional<MeshFormat> formatOfPath(std::string_view path, bool asciiStl);
+
+// One named piece of a mesh: 3 floats per vertex, 3 vertex indices per triangle (each within
+// the piece's vertices). Where `flip` is not empty it has one entry per triangle, and a nonzero
+// entry writes that triangle with its first two corners exchanged.
+struct MeshPiece {
+    std::string name;
+    std::span<const float> vertices;
+    std::span<const int> triangles;
+    std::span<const unsigned char> flip;
+};
+
+// Writes the pieces to `path` in `format`: ASCII STL as one solid per piece under its name, OBJ
+// as one group (`g`) per piece, the other formats as one mesh of all the pieces. `title` is the
+// binary STL title (cut to 80 bytes; a title that would start with "solid" is written with a
+// leading space, so no reader takes the file for ASCII) and a comment in PLY, OBJ and OFF.
+// Facet normals are the corners' right-hand normals, computed in double precision.
+//
+// The file appears whole or not at all: the mesh is written to a new file in the same folder
+// and renamed over `path` once complete, so a run that stops leaves no part-written file and a
+// file of that name stays as it was until then. A NaN or infinite coordinate of a used vertex
+// is refused before anything is written.
+//
+// Returns the empty string on success, otherwise what went wrong, in words.
+std::string writeMesh(const std::string& path, MeshFormat format, std::span<const MeshPiece> pieces,
+                      std::string_view title);
+
+} // namespace stlio
