@@ -7,6 +7,7 @@
 #include <pybind11/stl.h>
 
 #include <climits>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,8 @@
 #include <znBase/IString.h>
 #include <znModelDefn/model.h>
 
+#include "FileImport.h"
+#include "JsonReport.h"
 #include "OptionGate.h"
 #include "ThreadLog.h"
 #include "stlErrorText.h"
@@ -129,6 +132,28 @@ py::dict readFile(const std::string& path, bool merge, float tolerance, bool rem
     return out;
 }
 
+// The tool's report of one file, as its JSON text: the same analysis and the same members.
+std::string reportFile(const std::string& path, bool merge, float tolerance, bool removeDuplicates,
+                       bool tree) {
+    const znModelDefn::velmo_options options{merge, tolerance, removeDuplicates};
+    std::string text;
+    {
+        py::gil_scoped_release unlocked;
+        stlio::ImportSettings settings;
+        settings.options = {merge, removeDuplicates, tolerance};
+        // The tool's import takes the message stream over for its log lines, one import at a
+        // time, and leaves it without a handler: reports run one at a time, and the module's
+        // own handler is put back after each.
+        static std::mutex oneAtATime;
+        const std::lock_guard<std::mutex> held(oneAtATime);
+        stlio::python::OptionGate::Pass pass(options);
+        text = stlio::fileToJson(stlio::importFile(path, settings), tree)
+                   .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        stlio::python::ThreadLog::install();
+    }
+    return text;
+}
+
 } // namespace
 
 PYBIND11_MODULE(_stlio, module) {
@@ -138,4 +163,7 @@ PYBIND11_MODULE(_stlio, module) {
                py::arg("remove_duplicates"),
                "Imports one STL file; returns a dict of the outcome, the log lines and, for a "
                "complete model, vertex and triangle arrays over the model's mesh.");
+    module.def("report_file", &reportFile, py::arg("path"), py::arg("merge"), py::arg("tolerance"),
+               py::arg("remove_duplicates"), py::arg("tree"),
+               "The stlio tool's JSON report of one file, as text.");
 }

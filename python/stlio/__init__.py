@@ -6,13 +6,14 @@ does, and the mesh comes back as NumPy arrays over the imported model's own stor
 """
 
 import errno
+import json
 import math
 import os
 
 from . import _stlio
 from ._version import __version__
 
-__all__ = ["Mesh", "StlError", "StlOpenError", "StlDataError", "read", "__version__"]
+__all__ = ["Mesh", "StlError", "StlOpenError", "StlDataError", "read", "report", "__version__"]
 
 
 class StlError(Exception):
@@ -143,3 +144,19 @@ def read(path, *, merge=True, tolerance=None, remove_duplicates=True):
         detail = errors[-1] if errors else f"malformed {result['format']} STL data"
     raise StlDataError(f"{name}: {detail}", code=code, message=message, path=name, log=log,
                        reason=detail)
+
+
+def report(path, *, merge=True, tolerance=None, remove_duplicates=True, tree=False):
+    """The ``stlio`` tool's report of one file, as a ``dict``: the members and values of a file
+    object of ``stlio --json`` (``path``, ``outcome``, ``exitStatus``, ``log``, ``format``,
+    ``mesh`` with its box, area, volume, edges and shells, ``cleanup``, ``warnings``, ...), from
+    the tool's own analysis. With ``tree``, the model tree too.
+
+    A file that gives no complete model is reported, not raised: its ``outcome`` and ``error``
+    say why. Bad arguments raise ``ValueError`` or ``TypeError`` before any import, as for
+    :func:`read`.
+    """
+    tolerance = _check_tolerance(merge, tolerance)
+    name = os.fsdecode(os.fspath(path))
+    return json.loads(_stlio.report_file(name, bool(merge), tolerance, bool(remove_duplicates),
+                                         bool(tree)))

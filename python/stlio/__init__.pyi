@@ -1,5 +1,5 @@
 import os
-from typing import Union
+from typing import Any, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -35,3 +35,12 @@ def read(
     tolerance: float | None = None,
     remove_duplicates: bool = True,
 ) -> Mesh: ...
+
+def report(
+    path: _Path,
+    *,
+    merge: bool = True,
+    tolerance: float | None = None,
+    remove_duplicates: bool = True,
+    tree: bool = False,
+) -> dict[str, Any]: ...

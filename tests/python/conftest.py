@@ -72,7 +72,7 @@ def write(tmp_path):
 def packaged_stl_files():
     try:
         listed = subprocess.run(["dpkg-query", "-L", *DATA_PACKAGES], capture_output=True,
-                                text=True).stdout.split()
+                                encoding="utf-8", errors="surrogateescape").stdout.splitlines()
     except FileNotFoundError:
         return []
     return sorted(p for p in listed if p.lower().endswith(".stl") and os.path.isfile(p))
