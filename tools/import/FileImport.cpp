@@ -87,7 +87,7 @@ void warnAboutTolerance(const StlOptions& options, FileReport& report) {
 }
 
 void runImport(const std::string& path, const FileProbe& probe, const ImportSettings& settings,
-               FileReport& report, long long& headerFacets) {
+               FileReport& report, BinaryRead& binaryRead) {
     std::unique_ptr<ImportWatch> watch =
         settings.watch ? settings.watch(path, probe.size) : nullptr;
 
@@ -120,7 +120,7 @@ void runImport(const std::string& path, const FileProbe& probe, const ImportSett
     if (report.model->productShapes == 0 || report.model->meshes.empty()) {
         // Explained once the log lines are in: the ASCII reader's error line tells why.
         report.outcome = Outcome::Malformed;
-        headerFacets = importer.headerFacets();
+        binaryRead = {importer.headerFacets(), importer.meshDropped(), importer.meshFacets()};
         return;
     }
     report.mesh = measureMesh(*report.model->meshes.front());
@@ -164,9 +164,9 @@ FileReport importFile(const std::string& path, const ImportSettings& settings,
     }
 
     LogLines log;
-    long long headerFacets = 0;
+    BinaryRead binaryRead;
     try {
-        runImport(path, probe, settings, report, headerFacets);
+        runImport(path, probe, settings, report, binaryRead);
     } catch (const std::bad_alloc&) {
         report.outcome = Outcome::Internal;
         report.reason = "out of memory";
@@ -179,9 +179,11 @@ FileReport importFile(const std::string& path, const ImportSettings& settings,
         report.model->meshes.clear();
     report.log = log.take();
     if (report.outcome == Outcome::Malformed) {
-        const NoProductExplanation why = explainNoProduct(report, headerFacets);
+        const NoProductExplanation why = explainNoProduct(
+            report, binaryRead, leadingBytes(path, znTranslatorStl::stlFormat::headerSize));
         report.outcome = why.outcome;
         report.reason = why.reason;
+        report.hint = why.hint;
     }
     if (!shownAs.empty()) {
         report.path = shownAs;

@@ -1,0 +1,25 @@
+#include "ReportWords.h"
+
+#include <fmt/format.h>
+
+namespace stlio {
+
+std::string counted(long long count, std::string_view one, std::string_view many) {
+    return fmt::format("{} {}", count, count == 1 ? one : many);
+}
+
+std::string quoted(std::string_view printable) {
+    const auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+    std::string out = "\"";
+    for (std::size_t i = 0; i < printable.size(); ++i) {
+        const char c = printable[i];
+        const bool escape = c == '\\' && i + 3 < printable.size() && printable[i + 1] == 'x' &&
+                            isHex(printable[i + 2]) && isHex(printable[i + 3]);
+        if (c == '"' || (c == '\\' && !escape))
+            out.push_back('\\');
+        out.push_back(c);
+    }
+    return out + "\"";
+}
+
+} // namespace stlio
