@@ -221,7 +221,8 @@ TEST_F(JsonRun, TreeGoesIntoTheDocument) {
     const std::string file = scratch.write("cube.stl", stltest::asciiStl(cube(), "cube"));
     const json doc = run({"--tree", file});
     const json& tree = doc["files"][0]["tree"];
-    EXPECT_EQ(doc["files"][0]["model"]["tree"], tree);
+    // Once, as the file's own member: not again inside "model".
+    EXPECT_FALSE(doc["files"][0]["model"].contains("tree"));
     EXPECT_EQ(tree["class"], "model");
     // Down the product's branch to the mesh: shape, set, mesh item, detail, data, wrapper.
     const json* node = &tree;

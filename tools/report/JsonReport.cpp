@@ -122,8 +122,6 @@ json fileToJson(const FileReport& report, bool withTree) {
             summary["shape"] = model.shapeName;
         if (!model.lengthUnit.empty())
             summary["lengthUnit"] = model.lengthUnit;
-        if (withTree)
-            summary["tree"] = treeToJson(model.root);
         file["model"] = std::move(summary);
         if (withTree)
             file["tree"] = treeToJson(model.root);
