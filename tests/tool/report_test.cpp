@@ -263,11 +263,13 @@ TEST_F(ReportTest, NonFiniteCornerClaimsNoMeasure) {
     EXPECT_THAT(text, Not(HasSubstr("nan")));
 }
 
-// The title as text and JSON show it: the 80 binary title bytes only, or the solid's name.
+// The title as text and JSON show it: the 80 binary title bytes only, or the solid's name. The
+// text quotes it as the JSON document writes it, so that quotes in a title stay readable.
 struct TitleCase {
     const char* name;
     std::string bytes;
     const char* title;
+    const char* inText = nullptr; // the quoted title in text, where it is not as JSON writes it
 };
 
 std::string binaryTitled(const std::string& title80) {
@@ -280,8 +282,12 @@ const TitleCase titleCases[] = {
     {"binaryTrailingSpaces", binaryTitled("bracket" + std::string(73, ' ')), "bracket"},
     // All 80 bytes used: the facet count that follows is not part of the title.
     {"binaryFull", binaryTitled(std::string(80, 'T')), nullptr},
+    // Escapes of unprintable bytes stand as they are, not as JSON doubles their backslash.
     {"binaryControlAndBrokenUtf8", binaryTitled("a\x01\xff\xc3\xa9\tb"),
-     "a\\x01\\xff\xc3\xa9\\x09b"},
+     "a\\x01\\xff\xc3\xa9\\x09b", "\"a\\x01\\xff\xc3\xa9\\x09b\""},
+    {"binaryQuotes", binaryTitled("\"Design2\""), "\"Design2\""},
+    {"binaryBackslashes", binaryTitled("C:\\parts\\xyz\\bracket"), "C:\\parts\\xyz\\bracket"},
+    {"asciiQuotedName", stltest::asciiStl(stltest::cubeFacets(), "\"lid\" v2"), "\"lid\" v2"},
     // U+00A0, the first printable code point after the C1 controls.
     {"binaryNoBreakSpace",
      binaryTitled("a\xc2\xa0"
@@ -304,7 +310,8 @@ TEST_P(TitleTest, TextAndJsonAgree) {
     const std::string title = c.title ? c.title : std::string(80, 'T');
     const std::string file = scratch.write("part.stl", c.bytes);
     EXPECT_EQ(fileReport(file)["header"], title);
-    EXPECT_THAT(runTool({"-q", file}, scratch).out, HasSubstr(" STL, title \"" + title + "\"\n"));
+    const std::string inText = c.inText ? c.inText : json(title).dump();
+    EXPECT_THAT(runTool({"-q", file}, scratch).out, HasSubstr(" STL, title " + inText + "\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Titles, TitleTest, ::testing::ValuesIn(titleCases),

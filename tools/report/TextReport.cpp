@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "ReportWords.h"
+
 namespace stlio {
 
 namespace {
@@ -187,9 +189,9 @@ void printTextReport(std::FILE* out, const FileReport& report, const TextStyle& 
         for (const std::string& line : report.log)
             fmt::print(out, "  log: {}\n", line);
     if (report.classified) {
-        printFact(
-            out, "format",
-            fmt::format("{} STL, title \"{}\"", report.binary ? "binary" : "ASCII", report.title));
+        printFact(out, "format",
+                  fmt::format("{} STL, title {}", report.binary ? "binary" : "ASCII",
+                              quoted(report.title)));
         printFact(out, "triangles read", fmt::format("{}", report.trianglesRead));
         if (report.binary)
             printBinaryConvention(out, report);
