@@ -153,7 +153,7 @@ TEST_F(ReportTest, BinaryZeroNormalBreaksTheWindingAndIsCounted) {
 
     const auto lines = stltool::linesOf(runTool({"-q", file}, scratch).out);
     EXPECT_THAT(lines, Contains("  binary facets   stored clockwise about the normals in the "
-                                "file, so a well-made closed part faces inwards; 1 facets with a "
+                                "file, so a well-made closed part faces inwards; 1 facet with a "
                                 "zero normal kept as read"));
     EXPECT_THAT(lines, Contains("  volume          none: closed, but 3 edges are run the same "
                                 "way by both their triangles (reversed facets)"));
@@ -242,12 +242,59 @@ TEST_P(WrittenCollapseTest, IsTheFilesDoingNotTheTolerances) {
     EXPECT_EQ(report["cleanup"]["degenerateRemoved"], 1);
     EXPECT_EQ(report["warnings"], json::array());
     const auto run = runTool({"-q", file}, scratch);
-    EXPECT_THAT(run.out, HasSubstr("1 collapsed triangles dropped (1 written with equal corners)"));
+    EXPECT_THAT(run.out, HasSubstr("1 collapsed triangle dropped (1 written with equal corners)"));
     EXPECT_EQ(run.err, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, WrittenCollapseTest, ::testing::ValuesIn(writtenCollapseCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Counts of one take the singular, every other count the plural, zero included.
+struct CountWordsCase {
+    const char* name;
+    std::vector<Facet> facets;
+    std::vector<std::string> lines;
+};
+
+// Two triangles that meet in one corner only: one vertex merged, nothing else removed.
+std::vector<Facet> bowTie() {
+    return {stltest::unitFacet(), {{0, 0, 1}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}}};
+}
+
+// The cube and, apart from it, one triangle of its own: a shell of one triangle.
+std::vector<Facet> cubeAndTriangle() {
+    std::vector<Facet> facets = cube();
+    facets.push_back({{0, 0, 1}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}});
+    return facets;
+}
+
+TEST_F(ReportTest, CountsOfOneAreSingular) {
+    const CountWordsCase cases[] = {
+        {"oneTriangle",
+         {stltest::unitFacet()},
+         {"  clean-up        0 vertices merged, 0 collapsed triangles dropped, 0 duplicates "
+          "removed, 0 unused vertices dropped",
+          "  after clean-up  3 vertices, 1 triangle"}},
+        {"oneOfEachRemoved",
+         cubeWithDuplicateAndCollapsed(),
+         {"  clean-up        34 vertices merged, 1 collapsed triangle dropped (1 written with "
+          "equal corners), 1 duplicate removed, 0 unused vertices dropped"}},
+        {"oneVertexMerged",
+         bowTie(),
+         {"  clean-up        1 vertex merged, 0 collapsed triangles dropped, 0 duplicates "
+          "removed, 0 unused vertices dropped",
+          "  after clean-up  5 vertices, 2 triangles"}},
+        {"shellOfOneTriangle",
+         cubeAndTriangle(),
+         {"    shell 2: 1 triangle, volume none: the mesh is not closed"}},
+    };
+    for (const CountWordsCase& c : cases) {
+        const std::string file = scratch.write("part.stl", stltest::asciiStl(c.facets));
+        const auto lines = stltool::linesOf(runTool({"-q", file}, scratch).out);
+        for (const std::string& line : c.lines)
+            EXPECT_THAT(lines, Contains(line)) << c.name;
+    }
+}
 
 TEST_F(ReportTest, NonFiniteCornerClaimsNoMeasure) {
     const std::string file = scratch.write("corner.stl", stltest::binaryStl(cubeWithNaNCorner()));
@@ -257,7 +304,7 @@ TEST_F(ReportTest, NonFiniteCornerClaimsNoMeasure) {
         EXPECT_TRUE(mesh[measure].is_null()) << measure;
 
     const std::string text = runTool({"-q", file}, scratch).out;
-    EXPECT_THAT(text, HasSubstr("  non-finite      1 vertices with a NaN or infinite coordinate: "
+    EXPECT_THAT(text, HasSubstr("  non-finite      1 vertex with a NaN or infinite coordinate: "
                                 "no bounding box, area or volume\n"));
     EXPECT_THAT(text, HasSubstr("  volume          none: coordinates that are not finite\n"));
     EXPECT_THAT(text, Not(HasSubstr("nan")));

@@ -22,6 +22,7 @@
 #include "FileFacts.h"
 #include "FileProbe.h"
 #include "LogLines.h"
+#include "ReportWords.h"
 #include "TitleText.h"
 #include "ToolImport.h"
 #include "stlErrorText.h"
@@ -76,14 +77,15 @@ void warnAboutTolerance(const StlOptions& options, FileReport& report) {
     const long long kept = report.mesh->vertices;
     if (collapsed > 0)
         report.warnings.push_back(fmt::format(
-            "the merge tolerance {:g} collapsed {} of {} triangles the file writes whole",
-            options.tolerance, collapsed, report.trianglesRead));
-    if (kept < (report.mesh->triangles + std::max(collapsed, 0LL)) / 4)
+            "the merge tolerance {:g} collapsed {} of {} the file writes whole", options.tolerance,
+            collapsed, counted(report.trianglesRead, "triangle", "triangles")));
+    const long long facets = report.mesh->triangles + std::max(collapsed, 0LL);
+    if (kept < facets / 4)
         report.warnings.push_back(fmt::format(
-            "the merge tolerance {:g} left {} vertices of {} read, fewer than half of what "
-            "{} facets of a closed surface need",
-            options.tolerance, kept, report.verticesRead,
-            report.mesh->triangles + std::max(collapsed, 0LL)));
+            "the merge tolerance {:g} left {} of {} read, fewer than half of what {} of a "
+            "closed surface need",
+            options.tolerance, counted(kept, "vertex", "vertices"), report.verticesRead,
+            counted(facets, "facet", "facets")));
 }
 
 void runImport(const std::string& path, const FileProbe& probe, const ImportSettings& settings,

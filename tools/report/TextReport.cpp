@@ -74,9 +74,10 @@ std::string volumeText(const EdgeCensus& census, double signedVolume, bool finit
     if (!census.closed())
         return "none: the mesh is not closed";
     if (!census.consistent())
-        return fmt::format("none: closed, but {} edges are run the same way by both their "
-                           "triangles (reversed facets)",
-                           census.inconsistentEdges);
+        return fmt::format("none: closed, but {} the same way by both {} triangles (reversed "
+                           "facets)",
+                           counted(census.inconsistentEdges, "edge is run", "edges are run"),
+                           census.inconsistentEdges == 1 ? "its" : "their");
     return withUnit(number(std::fabs(signedVolume)), unit, "³") +
            fmt::format(" (closed; triangles face {})", signedVolume >= 0 ? "outwards" : "inwards");
 }
@@ -84,9 +85,10 @@ std::string volumeText(const EdgeCensus& census, double signedVolume, bool finit
 std::string windingText(const EdgeCensus& census) {
     if (census.consistent())
         return "consistent: every edge two triangles share is run once each way";
-    return fmt::format("inconsistent: {} of {} shared edges are run the same way by both "
-                       "their triangles",
-                       census.inconsistentEdges, census.manifoldEdges);
+    return fmt::format("inconsistent: {} of {} shared edges {} run the same way by both their "
+                       "triangles",
+                       census.inconsistentEdges, census.manifoldEdges,
+                       census.inconsistentEdges == 1 ? "is" : "are");
 }
 
 constexpr int shellsListed = 10; // more would bury the rest of the report
@@ -100,7 +102,8 @@ void printShells(std::FILE* out, const MeshMeasures& mesh, const std::string& un
               fmt::format("{}: separate parts, no edge shared between them", mesh.shells.size()));
     for (std::size_t i = 0; i < mesh.shells.size() && i < shellsListed; ++i) {
         const ShellMeasures& shell = mesh.shells[i];
-        fmt::print(out, "    shell {}: {} triangles, volume {}\n", i + 1, shell.triangles,
+        fmt::print(out, "    shell {}: {}, volume {}\n", i + 1,
+                   counted(shell.triangles, "triangle", "triangles"),
                    volumeText(shell.census, shell.signedVolume, mesh.finite(), unit));
     }
     if (mesh.shells.size() > shellsListed)
@@ -108,28 +111,31 @@ void printShells(std::FILE* out, const MeshMeasures& mesh, const std::string& un
 }
 
 void printCleanup(std::FILE* out, const CleanupCounts& done) {
-    std::string collapsed = fmt::format("{} collapsed triangles dropped", done.degenerateRemoved);
+    std::string collapsed = counted(done.degenerateRemoved, "collapsed triangle dropped",
+                                    "collapsed triangles dropped");
     if (done.degenerateRemoved > 0)
         collapsed += fmt::format(" ({} written with equal corners)",
                                  std::min(done.degenerateWritten, done.degenerateRemoved));
-    printFact(out, "clean-up",
-              fmt::format("{} vertices merged, {}, {} duplicates removed, {} unused vertices "
-                          "dropped",
-                          done.verticesMerged, collapsed, done.duplicatesRemoved,
-                          done.unusedVerticesRemoved));
+    printFact(
+        out, "clean-up",
+        fmt::format("{}, {}, {}, {}",
+                    counted(done.verticesMerged, "vertex merged", "vertices merged"), collapsed,
+                    counted(done.duplicatesRemoved, "duplicate removed", "duplicates removed"),
+                    counted(done.unusedVerticesRemoved, "unused vertex dropped",
+                            "unused vertices dropped")));
 }
 
 void printMesh(std::FILE* out, const MeshMeasures& mesh, const std::string& unit) {
-    std::string counts = fmt::format("{} vertices, {} triangles", mesh.vertices, mesh.triangles);
+    std::string counts = fmt::format("{}, {}", counted(mesh.vertices, "vertex", "vertices"),
+                                     counted(mesh.triangles, "triangle", "triangles"));
     if (mesh.degenerateTriangles > 0)
         counts += fmt::format(" ({} degenerate)", mesh.degenerateTriangles);
     printFact(out, "after clean-up", counts);
 
     if (!mesh.finite()) {
         printFact(out, "non-finite",
-                  fmt::format("{} vertices with a NaN or infinite coordinate: no bounding box, "
-                              "area or volume",
-                              mesh.nonFiniteVertices));
+                  fmt::format("{} a NaN or infinite coordinate: no bounding box, area or volume",
+                              counted(mesh.nonFiniteVertices, "vertex with", "vertices with")));
     } else if (mesh.triangles == mesh.degenerateTriangles) {
         printFact(out, "bounding box", "none: no triangle is left");
     } else {
@@ -158,8 +164,8 @@ void printMesh(std::FILE* out, const MeshMeasures& mesh, const std::string& unit
 void printBinaryConvention(std::FILE* out, const FileReport& report) {
     printFact(out, "binary facets",
               fmt::format("stored clockwise about the normals in the file, so a well-made closed "
-                          "part faces inwards; {} facets with a zero normal kept as read",
-                          report.zeroNormalFacets));
+                          "part faces inwards; {} a zero normal kept as read",
+                          counted(report.zeroNormalFacets, "facet with", "facets with")));
 }
 
 std::string outcomeInWords(const FileReport& report) {
