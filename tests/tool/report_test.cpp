@@ -296,6 +296,43 @@ TEST_F(ReportTest, CountsOfOneAreSingular) {
     }
 }
 
+// The box's figures carry the digits float coordinates of its size hold, no more.
+struct BoxCase {
+    const char* name;
+    float scale, dz; // the unit cube scaled, then moved along z
+    float atZero;    // what the corners at z = 0 after the move are written as instead
+    const char* line;
+};
+
+TEST_F(ReportTest, BoxFiguresKeepThePrecisionOfTheData) {
+    const BoxCase cases[] = {
+        // The top an exporter's rounding left just below zero.
+        {"sideOfFourTopAtRounding", 4, -4, -3.46945e-15f,
+         "  bounding box    x 0 .. 4, y 0 .. 4, z -4 .. 0 mm (size 4 x 4 x 4)"},
+        // A small part has those digits.
+        {"smallPart", 4e-3f, 1e-3f, 0,
+         "  bounding box    x 0 .. 0.004, y 0 .. 0.004, z 0.001 .. 0.005 mm (size 0.004 x 0.004 x "
+         "0.004)"},
+        // On a side of 4 floats hold 4.8e-7: a corner above it is kept, one below is 0.
+        {"aboveTheFloatStep", 4, 5e-7f, 0,
+         "  bounding box    x 0 .. 4, y 0 .. 4, z 5e-07 .. 4 mm (size 4 x 4 x 4)"},
+        {"belowTheFloatStep", 4, 4e-7f, 0,
+         "  bounding box    x 0 .. 4, y 0 .. 4, z 0 .. 4 mm (size 4 x 4 x 4)"},
+    };
+    for (const BoxCase& c : cases) {
+        std::vector<Facet> facets = cube();
+        for (Facet& f : facets)
+            for (stltest::Vec3* v : {&f.v1, &f.v2, &f.v3}) {
+                *v = {v->x * c.scale, v->y * c.scale, v->z * c.scale + c.dz};
+                if (v->z == 0)
+                    v->z = c.atZero;
+            }
+        const std::string file = scratch.write("box.stl", stltest::binaryStl(facets));
+        EXPECT_THAT(stltool::linesOf(runTool({"-q", file}, scratch).out), Contains(c.line))
+            << c.name;
+    }
+}
+
 TEST_F(ReportTest, NonFiniteCornerClaimsNoMeasure) {
     const std::string file = scratch.write("corner.stl", stltest::binaryStl(cubeWithNaNCorner()));
     const json mesh = fileReport(file)["mesh"];

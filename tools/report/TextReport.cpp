@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include <fmt/format.h>
@@ -45,13 +46,17 @@ void printTree(std::FILE* out, const TreeNode& node, int depth) {
 }
 
 // Six significant digits without an exponent for everyday magnitudes: 1000000, 24384.2, 0.0125.
-std::string number(double value) {
+// With a `precision`, no digit below it: 0 for what is smaller.
+std::string number(double value, double precision = 0) {
     const double magnitude = std::fabs(value);
-    if (magnitude == 0.0)
+    if (magnitude == 0.0 || magnitude < precision)
         return "0";
     if (!std::isfinite(value) || magnitude < 1e-4 || magnitude >= 1e12)
         return fmt::format("{:.6g}", value);
-    const int decimals = std::max(0, 5 - static_cast<int>(std::floor(std::log10(magnitude))));
+    int decimals = std::max(0, 5 - static_cast<int>(std::floor(std::log10(magnitude))));
+    if (precision > 0)
+        decimals =
+            std::min(decimals, std::max(0, static_cast<int>(std::ceil(-std::log10(precision)))));
     std::string text = fmt::format("{:.{}f}", value, decimals);
     if (text.find('.') != std::string::npos) {
         while (text.back() == '0')
@@ -141,11 +146,16 @@ void printMesh(std::FILE* out, const MeshMeasures& mesh, const std::string& unit
     } else {
         const auto& lo = mesh.lower;
         const auto& hi = mesh.upper;
+        // Float coordinates hold about seven digits of the box's size: the digits below that
+        // are the exporter's rounding (a corner at -3.5e-15 on a side of 4), not the part's.
+        const double extent = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
+        const double precision = extent * std::numeric_limits<float>::epsilon();
+        const auto figure = [precision](double value) { return number(value, precision); };
         const std::string box =
-            fmt::format("x {} .. {}, y {} .. {}, z {} .. {}", number(lo[0]), number(hi[0]),
-                        number(lo[1]), number(hi[1]), number(lo[2]), number(hi[2]));
-        const std::string size = fmt::format(" (size {} x {} x {})", number(hi[0] - lo[0]),
-                                             number(hi[1] - lo[1]), number(hi[2] - lo[2]));
+            fmt::format("x {} .. {}, y {} .. {}, z {} .. {}", figure(lo[0]), figure(hi[0]),
+                        figure(lo[1]), figure(hi[1]), figure(lo[2]), figure(hi[2]));
+        const std::string size = fmt::format(" (size {} x {} x {})", figure(hi[0] - lo[0]),
+                                             figure(hi[1] - lo[1]), figure(hi[2] - lo[2]));
         printFact(out, "bounding box", withUnit(box, unit) + size);
         printFact(out, "surface area", withUnit(number(mesh.area), unit, "²"));
     }
