@@ -76,15 +76,16 @@ void warnAboutTolerance(const StlOptions& options, FileReport& report) {
         report.cleanup ? report.cleanup->degenerateRemoved - report.cleanup->degenerateWritten : 0;
     const long long kept = report.mesh->vertices;
     if (collapsed > 0)
-        report.warnings.push_back(fmt::format(
-            "the merge tolerance {:g} collapsed {} of {} the file writes whole", options.tolerance,
-            collapsed, counted(report.trianglesRead, "triangle", "triangles")));
+        report.warnings.push_back(
+            fmt::format("the merge tolerance {} collapsed {} of {} the file writes whole",
+                        floatText(options.tolerance), collapsed,
+                        counted(report.trianglesRead, "triangle", "triangles")));
     const long long facets = report.mesh->triangles + std::max(collapsed, 0LL);
     if (kept < facets / 4)
         report.warnings.push_back(fmt::format(
-            "the merge tolerance {:g} left {} of {} read, fewer than half of what {} of a "
+            "the merge tolerance {} left {} of {} read, fewer than half of what {} of a "
             "closed surface need",
-            options.tolerance, counted(kept, "vertex", "vertices"), report.verticesRead,
+            floatText(options.tolerance), counted(kept, "vertex", "vertices"), report.verticesRead,
             counted(facets, "facet", "facets")));
 }
 

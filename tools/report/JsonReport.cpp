@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "ReportWords.h"
+
 namespace stlio {
 
 namespace {
@@ -136,7 +138,7 @@ json runToJson(const StlOptions& options, const std::vector<json>& files, int ex
         {"options",
          {{"wantMergeVertices", options.mergeVertices},
           {"wantDeleteDuplicateTris", options.deleteDuplicates},
-          {"mergeVerticesTolerance", options.tolerance}}},
+          {"mergeVerticesTolerance", floatDecimal(options.tolerance)}}},
         {"files", files},
         {"exitStatus", exitStatus},
     };

@@ -1,11 +1,27 @@
 #include "ReportWords.h"
 
+#include <charconv>
+
 #include <fmt/format.h>
 
 namespace stlio {
 
 std::string counted(long long count, std::string_view one, std::string_view many) {
     return fmt::format("{} {}", count, count == 1 ? one : many);
+}
+
+std::string floatText(float value) {
+    // The shortest form that reads back, fixed or with an exponent, whichever is shorter.
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+double floatDecimal(float value) {
+    const std::string text = floatText(value);
+    double decimal = value;
+    std::from_chars(text.data(), text.data() + text.size(), decimal);
+    return decimal;
 }
 
 std::string quoted(std::string_view printable) {

@@ -15,4 +15,9 @@ std::string counted(long long count, std::string_view one, std::string_view many
 // begins an "\xNN" escape.
 std::string quoted(std::string_view printable);
 
+// The shortest decimal that reads back as `value`, as text ("1e-05") and as the double that
+// text reads as (1e-05, not the 9.999999747378752e-06 the float widens to).
+std::string floatText(float value);
+double floatDecimal(float value);
+
 } // namespace stlio
