@@ -333,6 +333,28 @@ TEST_F(ReportTest, BoxFiguresKeepThePrecisionOfTheData) {
     }
 }
 
+// A tolerance that collapses every triangle leaves no surface: the report says the mesh is
+// empty and claims no winding, closure or volume for it.
+TEST_F(ReportTest, MeshCollapsedToNothingIsReportedEmpty) {
+    const std::string file = scratch.write("cube.stl", stltest::asciiStl(cube(), "cube"));
+    const json report = fileReport(file, {"--tolerance", "10"});
+    const json& mesh = report["mesh"];
+    EXPECT_EQ(mesh["triangles"], 0);
+    for (const char* claim : {"volume", "signedVolume", "orientation", "boundingBox"})
+        EXPECT_TRUE(mesh[claim].is_null()) << claim;
+    EXPECT_EQ(mesh["closed"], false);
+    EXPECT_EQ(mesh["shells"], json::array());
+
+    const auto run = runTool({"-q", "--tolerance", "10", file}, scratch);
+    EXPECT_EQ(run.status, 0);
+    const auto lines = stltool::linesOf(run.out);
+    EXPECT_THAT(lines, Contains("  bounding box    none: no triangle is left"));
+    EXPECT_THAT(lines, Contains("  outcome         complete model, but empty (no triangle is "
+                                "left): product \"stlProduct\" with shape \"cube\""));
+    for (const char* claim : {"volume", "winding", "edges", "shells", "surface area"})
+        EXPECT_THAT(run.out, Not(HasSubstr("  " + std::string(claim) + " "))) << claim;
+}
+
 TEST_F(ReportTest, NonFiniteCornerClaimsNoMeasure) {
     const std::string file = scratch.write("corner.stl", stltest::binaryStl(cubeWithNaNCorner()));
     const json mesh = fileReport(file)["mesh"];

@@ -50,6 +50,22 @@ json shellsToJson(const MeshMeasures& mesh) {
 json meshToJson(const MeshMeasures& mesh) {
     const bool finite = mesh.finite();
     const EdgeCensus& census = mesh.census;
+    // No triangle, no surface: nothing to call closed, wound or enclosing.
+    if (mesh.triangles == 0)
+        return {
+            {"vertices", mesh.vertices},
+            {"triangles", 0},
+            {"degenerateTriangles", 0},
+            {"nonFiniteVertices", mesh.nonFiniteVertices},
+            {"boundingBox", nullptr},
+            {"area", finite ? json(0.0) : json(nullptr)},
+            {"volume", nullptr},
+            {"signedVolume", nullptr},
+            {"closed", false},
+            {"orientation", nullptr},
+            {"edges", {{"total", 0}, {"usedByOne", 0}, {"usedByTwo", 0}, {"usedByMore", 0}}},
+            {"shells", json::array()},
+        };
     return {
         {"vertices", mesh.vertices},
         {"triangles", mesh.triangles},

@@ -159,6 +159,9 @@ void printMesh(std::FILE* out, const MeshMeasures& mesh, const std::string& unit
         printFact(out, "bounding box", withUnit(box, unit) + size);
         printFact(out, "surface area", withUnit(number(mesh.area), unit, "²"));
     }
+    // No triangle, no surface: nothing to call closed, wound or enclosing.
+    if (mesh.triangles == 0)
+        return;
     printFact(out, "volume", volumeText(mesh.census, mesh.signedVolume, mesh.finite(), unit));
     printShells(out, mesh, unit);
     const EdgeCensus& census = mesh.census;
@@ -182,8 +185,10 @@ std::string outcomeInWords(const FileReport& report) {
     switch (report.outcome) {
     case Outcome::Complete: {
         const ModelSummary& model = *report.model;
-        return fmt::format("complete model: product \"{}\" with shape \"{}\"", model.productName,
-                           model.shapeName);
+        return fmt::format(
+            "complete model{}: product \"{}\" with shape \"{}\"",
+            report.mesh && report.mesh->triangles == 0 ? ", but empty (no triangle is left)" : "",
+            model.productName, model.shapeName);
     }
     case Outcome::Malformed:
     case Outcome::TooLarge:
