@@ -262,6 +262,21 @@ TEST_P(BadInputTest, JsonCarriesTheFailure) {
     }
 }
 
+// On a terminal that shows the report and standard error together, the failure is told once:
+// the outcome line carries what the failure line would, and no failure line follows.
+TEST_P(BadInputTest, OnATerminalTheFailureIsToldOnce) {
+    const BadInput& c = GetParam();
+    const std::string path = c.make(scratch);
+    const auto run = stltool::runToolOnTerminal({"-q", path});
+    EXPECT_EQ(run.status, c.status);
+    std::string told = c.what;
+    if (const std::size_t at = told.find(", the model has no product"); at != std::string::npos)
+        told.erase(at, std::string(", the model has no product").size());
+    EXPECT_THAT(run.out,
+                HasSubstr("  outcome         " + outcomeInText(c.outcome) + told + "\r\n"));
+    EXPECT_THAT(run.out, Not(HasSubstr("stlio: " + path)));
+}
+
 INSTANTIATE_TEST_SUITE_P(Inputs, BadInputTest, ::testing::ValuesIn(badInputs),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -181,6 +181,20 @@ void printBinaryConvention(std::FILE* out, const FileReport& report) {
                           counted(report.zeroNormalFacets, "facet with", "facets with")));
 }
 
+// What follows the reason on a failure line: the importer's code and message, then the hint.
+std::string failureDetails(const FileReport& report) {
+    std::string details;
+    if (report.importError != 0) {
+        if (report.errorMessage.empty())
+            details += fmt::format(" (error {})", report.importError);
+        else
+            details += fmt::format(" (error {}: {})", report.importError, report.errorMessage);
+    }
+    if (!report.hint.empty())
+        details += fmt::format("; {}", report.hint);
+    return details;
+}
+
 std::string outcomeInWords(const FileReport& report) {
     switch (report.outcome) {
     case Outcome::Complete: {
@@ -222,7 +236,11 @@ void printTextReport(std::FILE* out, const FileReport& report, const TextStyle& 
             printCleanup(out, *report.cleanup);
         printMesh(out, *report.mesh, report.model ? report.model->lengthUnit : std::string());
     }
-    printFact(out, "outcome", outcomeInWords(report));
+    printFact(out, "outcome",
+              outcomeInWords(report) +
+                  (style.failureInOutcome && report.outcome != Outcome::Complete
+                       ? failureDetails(report)
+                       : std::string()));
     if (style.tree && report.model) {
         fmt::print(out, "  model tree\n");
         printTree(out, report.model->root, 0);
@@ -235,15 +253,7 @@ void printFailureLine(std::FILE* out, const FileReport& report) {
     std::string line = fmt::format("stlio: {}: {}", report.path, report.reason);
     if (report.outcome == Outcome::Malformed || report.outcome == Outcome::TooLarge)
         line += ", the model has no product";
-    if (report.importError != 0) {
-        if (report.errorMessage.empty())
-            line += fmt::format(" (error {})", report.importError);
-        else
-            line += fmt::format(" (error {}: {})", report.importError, report.errorMessage);
-    }
-    if (!report.hint.empty())
-        line += fmt::format("; {}", report.hint);
-    fmt::print(out, "{}\n", line);
+    fmt::print(out, "{}{}\n", line, failureDetails(report));
 }
 
 void printWarningLines(std::FILE* out, const FileReport& report) {
