@@ -21,14 +21,10 @@ using stltool::linesOf;
 using stltool::runTool;
 using ::testing::HasSubstr;
 
-const char* const malformedAscii = "solid broken\n"
-                                   "  facet normal 0 0 1\n"
-                                   "    outer loop\n"
-                                   "      vertex 0 0 0\n"
-                                   "      vertex 1 0 0\n"
-                                   "    endloop\n"
-                                   "  endfacet\n"
-                                   "endsolid broken\n";
+// A facet of one corner: the ASCII reader stops at it, a model without product.
+const char* const malformedAscii =
+    "solid broken\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nendloop\nendfacet\nendsolid\n"
+    "broken padding to reach the 84 bytes the importer needs at least\n";
 
 // Writes `bytes` at `name` under `root`, making the folders on the way.
 std::string put(const stltest::TempDir& root, const std::string& name, const std::string& bytes) {
