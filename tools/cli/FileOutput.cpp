@@ -35,7 +35,7 @@ FileOutput renderFile(const FileReport& report, const OutputStyle& style) {
     switch (style.form) {
     case OutputForm::Text:
         output.out = printed([&](std::FILE* out) {
-            printTextReport(out, report, {style.log, style.tree});
+            printTextReport(out, report, {style.log, style.tree, style.oneTerminal});
         });
         break;
     case OutputForm::Json:
@@ -49,7 +49,8 @@ FileOutput renderFile(const FileReport& report, const OutputStyle& style) {
     }
     output.err = printed([&](std::FILE* err) {
         printWarningLines(err, report);
-        printFailureLine(err, report);
+        if (!style.oneTerminal)
+            printFailureLine(err, report);
     });
     return output;
 }

@@ -20,6 +20,9 @@ struct OutputStyle {
     OutputForm form = OutputForm::Text;
     bool log = true;   // the importer's log lines, in text
     bool tree = false; // the whole model tree
+    // Standard output and error share a terminal: a failure is told once, in full on the text
+    // report's outcome line, and gets no failure line.
+    bool oneTerminal = false;
 };
 
 // One file's report as it will be written, made on the thread that imported it, so that the

@@ -78,7 +78,9 @@ int main(int argc, char** argv) {
     const stlio::OutputStyle style{options.json        ? stlio::OutputForm::Json
                                    : options.jsonLines ? stlio::OutputForm::JsonLines
                                                        : stlio::OutputForm::Text,
-                                   !options.quiet, options.tree};
+                                   !options.quiet, options.tree,
+                                   !options.json && !options.jsonLines &&
+                                       stlio::shareTerminal(stdout, stderr)};
     // Progress only where a person watches it: never in JSON, never into a pipe.
     const bool watched = style.form == stlio::OutputForm::Text && stlio::isTerminal(stderr);
     stlio::ImportSettings settings;
