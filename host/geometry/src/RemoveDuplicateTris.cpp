@@ -132,9 +132,9 @@ public:
 
     // Records that triangle t raises the highest vertex used so far from `highest` to s.high.
     void introduce(long long highest, const Sorted& s, int t) {
-        // Most triangles that bring a vertex in bring the next one only (1M sphere import:
-        // 65.3 M instructions in the walk against 75.3 M; BM_RemoveDuplicateTris faster in 3
-        // of 4 alternating rounds, by 2-7%).
+        // Most triangles that bring a vertex in bring the next one only (BM_RemoveDuplicateTris,
+        // medians of 5 in alternating fresh processes, without against with: 1M facets 1.042,
+        // 1.00-1.06; 10M 1.034, 1.02-1.05).
         if (s.high == highest + 1) {
             first_[s.high & (size - 1)] = t;
             return;
