@@ -31,7 +31,7 @@ bool fitsMesh(const MeshAdjTris& table, const CompactMesh& mesh) {
     const MeshAdjTris::Ints& offsets = table.offsets;
     const auto numVertices = static_cast<std::size_t>(mesh.getNumVertices());
     if (table.numTriangles != mesh.getNumTriangles() || offsets.size() != numVertices + 1 ||
-        offsets[0] != 0 || static_cast<std::size_t>(offsets.back()) != table.triangles.size())
+        offsets[0] != 0 || static_cast<std::size_t>(offsets[numVertices]) != table.triangles.size())
         return false;
     for (std::size_t v = 0; v < numVertices; ++v)
         if (offsets[v + 1] < offsets[v])
