@@ -9,8 +9,9 @@
 #        takes the median of imports 2 to K as the round's figure: imports that follow other work)
 #
 # Prints, per reader, the median wall, user and system time of its import call, and libSTLIO's
-# time against the fastest peer of each round: the median of those per-round ratios and their
-# range. bench/run-comparison.sh builds stlio_compare and writes the sphere files.
+# time against the fastest peer and against the floor (one read of the whole file) of each round:
+# the median of those per-round ratios and their range; and libSTLIO's slowest round against its
+# fastest. bench/run-comparison.sh builds stlio_compare and writes the sphere files.
 set -euo pipefail
 
 compare=${1:?path to stlio_compare}
@@ -54,31 +55,49 @@ session = int(sys.argv[4])
 runs = {}
 for round_, name, ms, user, system, ok in rows:
     runs.setdefault((int(round_), name), []).append((float(ms), float(user), float(system)))
-by_reader, by_round = {}, {}
+by_reader, by_round, first = {}, {}, {}
 for (round_, name), imports in runs.items():
     # In a session, the imports that follow other work; otherwise the one import.
     later = imports[1:] or imports
     figure = tuple(statistics.median(t[k] for t in later) for k in range(3))
     by_reader.setdefault(name, []).append(figure)
     by_round.setdefault(round_, {})[name] = figure[0]
+    first.setdefault(name, []).append(imports[0][0])
 if session > 1:
     print(f"{sys.argv[2]}: {len(by_round)} rounds, {session} imports per process with other "
-          f"heap work between them; imports 2 to {session}")
+          f"heap work between them; imports 2 to {session} (first: the first import's median)")
+    print("| reader | median ms | range ms | user ms | system ms | first ms |")
+    print("|---|---|---|---|---|---|")
 else:
     print(f"{sys.argv[2]}: {len(by_round)} rounds, each import in a fresh process")
-print("| reader | median ms | range ms | user ms | system ms |")
-print("|---|---|---|---|---|")
+    print("| reader | median ms | range ms | user ms | system ms |")
+    print("|---|---|---|---|---|")
 for name, times in by_reader.items():
     wall = [t[0] for t in times]
-    print(f"| {name} | {statistics.median(wall):.1f} | {min(wall):.1f}-{max(wall):.1f} "
-          f"| {statistics.median(t[1] for t in times):.1f} "
-          f"| {statistics.median(t[2] for t in times):.1f} |")
-ratios = []
-for names in by_round.values():
-    fastest = min((ms for name, ms in names.items() if name in peers), default=None)
-    if fastest and "libSTLIO" in names:
-        ratios.append(names["libSTLIO"] / fastest)
-if ratios:
-    print(f"libSTLIO / fastest peer of each round: median {statistics.median(ratios):.2f} "
-          f"(rounds {min(ratios):.2f} to {max(ratios):.2f})")
+    row = (f"| {name} | {statistics.median(wall):.1f} | {min(wall):.1f}-{max(wall):.1f} "
+           f"| {statistics.median(t[1] for t in times):.1f} "
+           f"| {statistics.median(t[2] for t in times):.1f} |")
+    if session > 1:
+        row += f" {statistics.median(first[name]):.1f} |"
+    print(row)
+
+
+def ratio_line(label, against):
+    ratios = []
+    for names in by_round.values():
+        base = against(names)
+        if base and "libSTLIO" in names:
+            ratios.append(names["libSTLIO"] / base)
+    if ratios:
+        print(f"libSTLIO / {label}: median {statistics.median(ratios):.2f} "
+              f"(rounds {min(ratios):.2f} to {max(ratios):.2f})")
+
+
+ratio_line("fastest peer of each round",
+           lambda names: min((ms for name, ms in names.items() if name in peers), default=None))
+# The floor: one read of the whole file into fresh memory.
+ratio_line("read whole file of each round", lambda names: names.get("read whole file"))
+if "libSTLIO" in by_reader and len(by_reader["libSTLIO"]) > 1:
+    wall = [t[0] for t in by_reader["libSTLIO"]]
+    print(f"libSTLIO slowest / fastest round: {max(wall) / min(wall):.2f}")
 PY
