@@ -6,7 +6,9 @@
 # Usage: bench/compare/fresh-rounds.sh STLIO_COMPARE FILE.stl [ROUNDS] [CORE]
 #        (defaults: 9 rounds, core 1; READERS="libSTLIO|admesh" limits the readers run;
 #        SESSION=K imports K times per process with other heap work between the imports, and
-#        takes the median of imports 2 to K as the round's figure: imports that follow other work)
+#        takes the median of imports 2 to K as the round's figure: imports that follow other work;
+#        SMALL_PAGES=1 adds libSTLIO run with transparent huge pages disabled for its process,
+#        prctl(PR_SET_THP_DISABLE), as "libSTLIO small pages": the import without its huge pages)
 #
 # Prints, per reader, the median wall, user and system time of its import call, and libSTLIO's
 # time against the fastest peer and against the floor (one read of the whole file) of each round:
@@ -31,6 +33,25 @@ for line in "${all[@]}"; do
     names+=("$name")
     [ "$kind" = peer ] && peers+=("$name")
 done
+if [ -n "${SMALL_PAGES:-}" ]; then
+    names+=("libSTLIO small pages")
+fi
+
+# Runs one reader's process; "libSTLIO small pages" is libSTLIO's with huge pages disabled, which
+# its children inherit through exec.
+runReader() {
+    local name=$1
+    shift
+    if [ "$name" = "libSTLIO small pages" ]; then
+        python3 -c 'import ctypes, os, sys
+if ctypes.CDLL(None).prctl(41, 1, 0, 0, 0) != 0:  # PR_SET_THP_DISABLE
+    sys.exit("prctl(PR_SET_THP_DISABLE) failed")
+os.execvp(sys.argv[1], sys.argv[1:])' "$@" --reader libSTLIO --session "${SESSION:-1}" "$file" |
+            sed "s/^libSTLIO\t/libSTLIO small pages\t/"
+    else
+        "$@" --reader "$name" --session "${SESSION:-1}" "$file"
+    fi
+}
 
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
@@ -41,8 +62,8 @@ for ((round = 0; round < rounds; ++round)); do
         for ((i = ${#names[@]} - 1; i >= 0; --i)); do order+=("${names[i]}"); done
     fi
     for name in "${order[@]}"; do
-        taskset -c "$core" "$compare" --reader "$name" --session "${SESSION:-1}" "$file" |
-            sed "s/^/$round\t/" >>"$results" || echo "$name failed on $file in round $round" >&2
+        runReader "$name" taskset -c "$core" "$compare" | sed "s/^/$round\t/" >>"$results" ||
+            echo "$name failed on $file in round $round" >&2
     done
 done
 
@@ -97,7 +118,10 @@ ratio_line("fastest peer of each round",
            lambda names: min((ms for name, ms in names.items() if name in peers), default=None))
 # The floor: one read of the whole file into fresh memory.
 ratio_line("read whole file of each round", lambda names: names.get("read whole file"))
-if "libSTLIO" in by_reader and len(by_reader["libSTLIO"]) > 1:
-    wall = [t[0] for t in by_reader["libSTLIO"]]
-    print(f"libSTLIO slowest / fastest round: {max(wall) / min(wall):.2f}")
+for name in ("libSTLIO", "libSTLIO small pages"):
+    if len(by_reader.get(name, [])) > 1:
+        wall = [t[0] for t in by_reader[name]]
+        print(f"{name} slowest / fastest round: {max(wall) / min(wall):.2f}")
+if "libSTLIO small pages" in by_reader:
+    ratio_line("libSTLIO small pages of each round", lambda names: names.get("libSTLIO small pages"))
 PY
