@@ -76,13 +76,14 @@ session = int(sys.argv[4])
 runs = {}
 for round_, name, ms, user, system, ok in rows:
     runs.setdefault((int(round_), name), []).append((float(ms), float(user), float(system)))
-by_reader, by_round, first = {}, {}, {}
+by_reader, by_round, cpu_round, first = {}, {}, {}, {}
 for (round_, name), imports in runs.items():
     # In a session, the imports that follow other work; otherwise the one import.
     later = imports[1:] or imports
     figure = tuple(statistics.median(t[k] for t in later) for k in range(3))
     by_reader.setdefault(name, []).append(figure)
     by_round.setdefault(round_, {})[name] = figure[0]
+    cpu_round.setdefault(round_, {})[name] = figure[1] + figure[2]
     first.setdefault(name, []).append(imports[0][0])
 if session > 1:
     print(f"{sys.argv[2]}: {len(by_round)} rounds, {session} imports per process with other "
@@ -103,15 +104,18 @@ for name, times in by_reader.items():
     print(row)
 
 
+# Wall time, and user plus system time: on a loaded machine a process also waits for its core,
+# which the wall time counts and the CPU time does not.
 def ratio_line(label, against):
-    ratios = []
-    for names in by_round.values():
-        base = against(names)
-        if base and "libSTLIO" in names:
-            ratios.append(names["libSTLIO"] / base)
-    if ratios:
-        print(f"libSTLIO / {label}: median {statistics.median(ratios):.2f} "
-              f"(rounds {min(ratios):.2f} to {max(ratios):.2f})")
+    for kind, table in (("wall", by_round), ("cpu", cpu_round)):
+        ratios = []
+        for names in table.values():
+            base = against(names)
+            if base and "libSTLIO" in names:
+                ratios.append(names["libSTLIO"] / base)
+        if ratios:
+            print(f"libSTLIO / {label}, {kind}: median {statistics.median(ratios):.2f} "
+                  f"(rounds {min(ratios):.2f} to {max(ratios):.2f})")
 
 
 ratio_line("fastest peer of each round",
@@ -121,7 +125,9 @@ ratio_line("read whole file of each round", lambda names: names.get("read whole 
 for name in ("libSTLIO", "libSTLIO small pages"):
     if len(by_reader.get(name, [])) > 1:
         wall = [t[0] for t in by_reader[name]]
-        print(f"{name} slowest / fastest round: {max(wall) / min(wall):.2f}")
+        cpu = [t[1] + t[2] for t in by_reader[name]]
+        print(f"{name} slowest / fastest round: wall {max(wall) / min(wall):.2f}, "
+              f"cpu {max(cpu) / min(cpu):.2f}")
 if "libSTLIO small pages" in by_reader:
     ratio_line("libSTLIO small pages of each round", lambda names: names.get("libSTLIO small pages"))
 PY
