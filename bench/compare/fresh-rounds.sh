@@ -6,11 +6,14 @@
 # Usage: bench/compare/fresh-rounds.sh STLIO_COMPARE FILE.stl [ROUNDS] [CORE]
 #        (defaults: 9 rounds, core 1; READERS="libSTLIO|admesh" limits the readers run;
 #        SESSION=K imports K times per process with other heap work between the imports, and
-#        takes the median of imports 2 to K as the round's figure: imports that follow other work)
+#        takes the median of imports 2 to K as the round's figure: imports that follow other work;
+#        SMALL_PAGES=1 adds libSTLIO run with transparent huge pages disabled for its process,
+#        prctl(PR_SET_THP_DISABLE), as "libSTLIO small pages": the import without its huge pages)
 #
 # Prints, per reader, the median wall, user and system time of its import call, and libSTLIO's
-# time against the fastest peer of each round: the median of those per-round ratios and their
-# range. bench/run-comparison.sh builds stlio_compare and writes the sphere files.
+# time against the fastest peer and against the floor (one read of the whole file) of each round:
+# the median of those per-round ratios and their range; and libSTLIO's slowest round against its
+# fastest. bench/run-comparison.sh builds stlio_compare and writes the sphere files.
 set -euo pipefail
 
 compare=${1:?path to stlio_compare}
@@ -30,6 +33,25 @@ for line in "${all[@]}"; do
     names+=("$name")
     [ "$kind" = peer ] && peers+=("$name")
 done
+if [ -n "${SMALL_PAGES:-}" ]; then
+    names+=("libSTLIO small pages")
+fi
+
+# Runs one reader's process; "libSTLIO small pages" is libSTLIO's with huge pages disabled, which
+# its children inherit through exec.
+runReader() {
+    local name=$1
+    shift
+    if [ "$name" = "libSTLIO small pages" ]; then
+        python3 -c 'import ctypes, os, sys
+if ctypes.CDLL(None).prctl(41, 1, 0, 0, 0) != 0:  # PR_SET_THP_DISABLE
+    sys.exit("prctl(PR_SET_THP_DISABLE) failed")
+os.execvp(sys.argv[1], sys.argv[1:])' "$@" --reader libSTLIO --session "${SESSION:-1}" "$file" |
+            sed "s/^libSTLIO\t/libSTLIO small pages\t/"
+    else
+        "$@" --reader "$name" --session "${SESSION:-1}" "$file"
+    fi
+}
 
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
@@ -40,8 +62,8 @@ for ((round = 0; round < rounds; ++round)); do
         for ((i = ${#names[@]} - 1; i >= 0; --i)); do order+=("${names[i]}"); done
     fi
     for name in "${order[@]}"; do
-        taskset -c "$core" "$compare" --reader "$name" --session "${SESSION:-1}" "$file" |
-            sed "s/^/$round\t/" >>"$results" || echo "$name failed on $file in round $round" >&2
+        runReader "$name" taskset -c "$core" "$compare" | sed "s/^/$round\t/" >>"$results" ||
+            echo "$name failed on $file in round $round" >&2
     done
 done
 
@@ -54,31 +76,58 @@ session = int(sys.argv[4])
 runs = {}
 for round_, name, ms, user, system, ok in rows:
     runs.setdefault((int(round_), name), []).append((float(ms), float(user), float(system)))
-by_reader, by_round = {}, {}
+by_reader, by_round, cpu_round, first = {}, {}, {}, {}
 for (round_, name), imports in runs.items():
     # In a session, the imports that follow other work; otherwise the one import.
     later = imports[1:] or imports
     figure = tuple(statistics.median(t[k] for t in later) for k in range(3))
     by_reader.setdefault(name, []).append(figure)
     by_round.setdefault(round_, {})[name] = figure[0]
+    cpu_round.setdefault(round_, {})[name] = figure[1] + figure[2]
+    first.setdefault(name, []).append(imports[0][0])
 if session > 1:
     print(f"{sys.argv[2]}: {len(by_round)} rounds, {session} imports per process with other "
-          f"heap work between them; imports 2 to {session}")
+          f"heap work between them; imports 2 to {session} (first: the first import's median)")
+    print("| reader | median ms | range ms | user ms | system ms | first ms |")
+    print("|---|---|---|---|---|---|")
 else:
     print(f"{sys.argv[2]}: {len(by_round)} rounds, each import in a fresh process")
-print("| reader | median ms | range ms | user ms | system ms |")
-print("|---|---|---|---|---|")
+    print("| reader | median ms | range ms | user ms | system ms |")
+    print("|---|---|---|---|---|")
 for name, times in by_reader.items():
     wall = [t[0] for t in times]
-    print(f"| {name} | {statistics.median(wall):.1f} | {min(wall):.1f}-{max(wall):.1f} "
-          f"| {statistics.median(t[1] for t in times):.1f} "
-          f"| {statistics.median(t[2] for t in times):.1f} |")
-ratios = []
-for names in by_round.values():
-    fastest = min((ms for name, ms in names.items() if name in peers), default=None)
-    if fastest and "libSTLIO" in names:
-        ratios.append(names["libSTLIO"] / fastest)
-if ratios:
-    print(f"libSTLIO / fastest peer of each round: median {statistics.median(ratios):.2f} "
-          f"(rounds {min(ratios):.2f} to {max(ratios):.2f})")
+    row = (f"| {name} | {statistics.median(wall):.1f} | {min(wall):.1f}-{max(wall):.1f} "
+           f"| {statistics.median(t[1] for t in times):.1f} "
+           f"| {statistics.median(t[2] for t in times):.1f} |")
+    if session > 1:
+        row += f" {statistics.median(first[name]):.1f} |"
+    print(row)
+
+
+# Wall time, and user plus system time: on a loaded machine a process also waits for its core,
+# which the wall time counts and the CPU time does not.
+def ratio_line(label, against):
+    for kind, table in (("wall", by_round), ("cpu", cpu_round)):
+        ratios = []
+        for names in table.values():
+            base = against(names)
+            if base and "libSTLIO" in names:
+                ratios.append(names["libSTLIO"] / base)
+        if ratios:
+            print(f"libSTLIO / {label}, {kind}: median {statistics.median(ratios):.2f} "
+                  f"(rounds {min(ratios):.2f} to {max(ratios):.2f})")
+
+
+ratio_line("fastest peer of each round",
+           lambda names: min((ms for name, ms in names.items() if name in peers), default=None))
+# The floor: one read of the whole file into fresh memory.
+ratio_line("read whole file of each round", lambda names: names.get("read whole file"))
+for name in ("libSTLIO", "libSTLIO small pages"):
+    if len(by_reader.get(name, [])) > 1:
+        wall = [t[0] for t in by_reader[name]]
+        cpu = [t[1] + t[2] for t in by_reader[name]]
+        print(f"{name} slowest / fastest round: wall {max(wall) / min(wall):.2f}, "
+              f"cpu {max(cpu) / min(cpu):.2f}")
+if "libSTLIO small pages" in by_reader:
+    ratio_line("libSTLIO small pages of each round", lambda names: names.get("libSTLIO small pages"))
 PY

@@ -1,4 +1,8 @@
-// assimp: Importer::ReadFile with the post-processing step that joins identical vertices.
+// assimp: Importer::ReadFile joining the vertices of equal position. Its STL loader gives every
+// corner its facet's normal, and the join compares all of a vertex's components, so the normals
+// are removed first: otherwise a corner joins only within its facet's plane (40,400 vertices of a
+// 20,000-facet sphere whose other readers find 10,002), which is not the position merge the other
+// readers do.
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -13,7 +17,9 @@ namespace {
 ImportResult importWithAssimp(const char* path) {
     ImportResult result;
     Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(path, aiProcess_JoinIdenticalVertices);
+    importer.SetPropertyInteger(AI_CONFIG_PP_RVC_FLAGS, aiComponent_NORMALS);
+    const aiScene* scene =
+        importer.ReadFile(path, aiProcess_RemoveComponent | aiProcess_JoinIdenticalVertices);
     if (!scene)
         return result;
     result.ok = true;
@@ -29,8 +35,8 @@ ImportResult importWithAssimp(const char* path) {
 } // namespace
 
 ComparedReader assimpReader() {
-    return {"assimp", "Importer::ReadFile (aiProcess_JoinIdenticalVertices)", importWithAssimp,
-            nullptr};
+    return {"assimp", "Importer::ReadFile (normals removed, aiProcess_JoinIdenticalVertices)",
+            importWithAssimp, nullptr};
 }
 
 } // namespace stlcompare

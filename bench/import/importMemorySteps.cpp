@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include <sys/resource.h>
+
 #include <znBase/AppOutput.h>
 #include <znBase/Filename.h>
 #include <znBase/IString.h>
@@ -99,6 +101,10 @@ void printMesh(const Importer& importer) {
                 importer.facetsRead(), importer.verticesAfter(), importer.trianglesAfter());
 }
 
+double milliseconds(const timeval& t) {
+    return t.tv_sec * 1e3 + t.tv_usec / 1e3;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -121,14 +127,20 @@ int main(int argc, char** argv) {
         return ok ? 0 : 1;
     }
     Import importer;
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
     const auto start = std::chrono::steady_clock::now();
     const auto model = importer.importSTL(name);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    getrusage(RUSAGE_SELF, &after);
     report.facets(importer.facetsRead());
     printMesh(importer);
     std::printf("import: %.1f ms, %.1f ns/facet\n", seconds * 1e3,
                 seconds * 1e9 / (importer.facetsRead() > 0 ? importer.facetsRead() : 1));
+    std::printf("cpu: user %.1f ms, system %.1f ms\n",
+                milliseconds(after.ru_utime) - milliseconds(before.ru_utime),
+                milliseconds(after.ru_stime) - milliseconds(before.ru_stime));
     report.step("whole import");
     return model ? 0 : 1;
 }
