@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "MeshOutput.h"
 #include "StlOptions.h"
 
 namespace stlio {
@@ -16,6 +18,9 @@ struct ToolOptions {
     bool tree = false;  // print the whole model tree
     bool json = false;  // one JSON document on standard output
     bool quiet = false; // leave out the importer's log lines
+
+    std::optional<OutputSettings> output; // where the meshes are written (--output)
+    bool splitSolids = false;             // import each solid of a file on its own
 };
 
 // Parses the command line into `options`. Returns -1 when the tool should run; otherwise the

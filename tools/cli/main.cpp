@@ -40,6 +40,8 @@ int main(int argc, char** argv) {
 
     stlio::ImportSettings settings;
     settings.options = options.stl;
+    settings.output = options.output;
+    settings.splitSolids = options.splitSolids;
     // A progress line only where a person watches it: never in JSON, never into a pipe.
     if (!options.json && stlio::isTerminal(stderr))
         settings.watch = [](const std::string& path, long long size) {
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
         const stlio::FileReport report =
             path == "-" ? stlio::importFile(stdinCopy->path(), settings, "<stdin>")
                         : stlio::importFile(path, settings);
-        status = std::max(status, static_cast<int>(stlio::exitStatusOf(report.outcome)));
+        status = std::max(status, static_cast<int>(stlio::exitStatusOf(report)));
         if (options.json) {
             files.push_back(stlio::fileToJson(report, options.tree));
         } else {

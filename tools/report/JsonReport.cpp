@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "PartsReport.h"
+
 namespace stlio {
 
 namespace {
@@ -87,7 +89,7 @@ json fileToJson(const FileReport& report, bool withTree) {
     json file = {
         {"path", report.path},
         {"outcome", outcomeName(report.outcome)},
-        {"exitStatus", static_cast<int>(exitStatusOf(report.outcome))},
+        {"exitStatus", static_cast<int>(exitStatusOf(report))},
         {"log", report.log},
     };
     if (report.classified) {
@@ -112,6 +114,12 @@ json fileToJson(const FileReport& report, bool withTree) {
             file["cleanup"] = cleanupToJson(*report.cleanup);
         file["mesh"] = meshToJson(*report.mesh);
         file["warnings"] = report.warnings;
+    }
+    if (report.output)
+        file["output"] = outputToJson(*report.output);
+    if (!report.solids.empty()) {
+        file["warnings"] = report.warnings;
+        file["solids"] = solidsToJson(report, withTree);
     }
     if (report.model) {
         const ModelSummary& model = *report.model;

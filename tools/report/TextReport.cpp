@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "PartsReport.h"
+
 namespace stlio {
 
 namespace {
@@ -182,6 +184,8 @@ std::string outcomeInWords(const FileReport& report) {
 } // namespace
 
 void printTextReport(std::FILE* out, const FileReport& report, const TextStyle& style) {
+    if (!report.solids.empty())
+        return printSolidsText(out, report, style);
     fmt::print(out, "{}\n", report.path);
     if (style.log)
         for (const std::string& line : report.log)
@@ -199,6 +203,7 @@ void printTextReport(std::FILE* out, const FileReport& report, const TextStyle& 
             printCleanup(out, *report.cleanup);
         printMesh(out, *report.mesh, report.model ? report.model->lengthUnit : std::string());
     }
+    printOutputFact(out, report);
     printFact(out, "outcome", outcomeInWords(report));
     if (style.tree && report.model) {
         fmt::print(out, "  model tree\n");
@@ -207,6 +212,12 @@ void printTextReport(std::FILE* out, const FileReport& report, const TextStyle& 
 }
 
 void printFailureLine(std::FILE* out, const FileReport& report) {
+    printOutputFailure(out, report);
+    if (!report.solids.empty()) {
+        for (const FileReport& solid : report.solids)
+            printFailureLine(out, solid);
+        return;
+    }
     if (report.outcome == Outcome::Complete)
         return;
     std::string line = fmt::format("stlio: {}: {}", report.path, report.reason);
@@ -224,6 +235,8 @@ void printFailureLine(std::FILE* out, const FileReport& report) {
 }
 
 void printWarningLines(std::FILE* out, const FileReport& report) {
+    for (const FileReport& solid : report.solids)
+        printWarningLines(out, solid);
     for (const std::string& warning : report.warnings)
         fmt::print(out, "stlio: {}: warning: {}\n", report.path, warning);
 }
