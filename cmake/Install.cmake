@@ -98,7 +98,7 @@ install(CODE "
     set(pc_hostlibdir [[${STLIO_HOST_LIBDIR}]])
     set(pc_version [[${PROJECT_VERSION}]])
     set(pc_template [[${CMAKE_CURRENT_LIST_DIR}/stlio.pc.in]])
-    set(pc_file [[${PROJECT_BINARY_DIR}/pkgconfig/stlio.pc]])"
+    set(pc_folder [[${PROJECT_BINARY_DIR}/pkgconfig]])"
     CODE
     [[
     set(pc_prefix ${CMAKE_INSTALL_PREFIX})
@@ -107,9 +107,14 @@ install(CODE "
     if(NOT pc_prefix STREQUAL "/usr")
         set(pc_rpath "-Wl,-rpath,\${libdir} ${pc_rpath}")
     endif()
+    # Written in a folder of this install's own: installs to other prefixes may run at the
+    # same time from the same build, each with its own file.
+    string(RANDOM LENGTH 12 pc_run)
+    set(pc_file ${pc_folder}/${pc_run}/stlio.pc)
     configure_file(${pc_template} ${pc_file} @ONLY)
     file(INSTALL DESTINATION ${CMAKE_INSTALL_PREFIX}/${pc_libdir}/pkgconfig TYPE FILE
         FILES ${pc_file})
+    file(REMOVE_RECURSE ${pc_folder}/${pc_run})
     ]]
     COMPONENT development)
 

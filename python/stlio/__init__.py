@@ -1,0 +1,162 @@
+"""Fast STL import with vertex merging, as NumPy arrays.
+
+``stlio.read(path)`` imports one ASCII or binary STL file through libSTLIO: the triangles are
+read, vertices within a tolerance merged and duplicate triangles removed, as a CAD host's import
+does, and the mesh comes back as NumPy arrays over the imported model's own storage.
+"""
+
+import errno
+import json
+import math
+import os
+
+from . import _stlio
+from ._version import __version__
+
+__all__ = ["Mesh", "StlError", "StlOpenError", "StlDataError", "read", "report", "__version__"]
+
+
+class StlError(Exception):
+    """An STL file that gave no complete model.
+
+    ``code`` is the importer's error number (0 where it gave none, as for malformed data),
+    ``message`` its text for that number, ``reason`` what went wrong in words, ``path`` the file
+    and ``log`` the importer's lines.
+    """
+
+    def __init__(self, text, *, code=0, message="", path=None, log=(), reason=""):
+        super().__init__(text)
+        self.code = code
+        self.message = message
+        self.path = path
+        self.log = list(log)
+        self.reason = reason
+
+    def __str__(self):
+        return self.args[0]
+
+
+class StlOpenError(StlError, OSError):
+    """The file could not be opened or classified as STL: missing, unreadable, too short or
+    not STL. Also an ``OSError``, as for any file that cannot be opened."""
+
+
+class StlDataError(StlError, ValueError):
+    """The file opened as STL but its data is malformed, or its counts exceed what the
+    importer can hold. Also a ``ValueError``."""
+
+
+class Mesh:
+    """An imported triangle mesh.
+
+    ``vertices`` is a V x 3 float32 array, ``triangles`` (alias ``faces``) a T x 3 uint32 array
+    of vertex indices; both view the imported model's storage, which lives as long as either
+    array does. ``format`` is ``"binary"`` or ``"ascii"``, ``title`` the name on an ASCII file's
+    ``solid`` line or a binary file's title, ``log`` the importer's lines.
+    """
+
+    __slots__ = ("vertices", "triangles", "format", "title", "log", "path")
+
+    def __init__(self, vertices, triangles, format, title, log, path):
+        self.vertices = vertices
+        self.triangles = triangles
+        self.format = format
+        self.title = title
+        self.log = log
+        self.path = path
+
+    @property
+    def faces(self):
+        """The triangles, under the name other mesh libraries give them."""
+        return self.triangles
+
+    def __repr__(self):
+        return (f"<stlio.Mesh {self.format} {self.title!r}: {len(self.vertices)} vertices, "
+                f"{len(self.triangles)} triangles>")
+
+
+def _title(header, form):
+    """The title as the tool reports it: a binary file's 80 title bytes without trailing zeros
+    and spaces; the name after an ASCII file's "solid" keyword (in any case) on its first line."""
+    if form == "binary":
+        text = header[:80].rstrip(b"\0 ")
+    else:
+        line = header.split(b"\n", 1)[0].split(b"\r", 1)[0].strip()
+        if line[:5].lower() == b"solid":
+            line = line[5:]
+        text = line.strip()
+    return text.decode("utf-8", errors="replace")
+
+
+def _check_tolerance(merge, tolerance):
+    if tolerance is None:
+        return 1e-5
+    if not merge:
+        raise ValueError("tolerance is given, but merge=False merges no vertices")
+    if isinstance(tolerance, bool) or not isinstance(tolerance, (int, float)):
+        raise TypeError(f"tolerance must be a number, not {type(tolerance).__name__}")
+    if not math.isfinite(tolerance) or tolerance < 0:
+        raise ValueError(f"tolerance must be a finite number of 0 or more, not {tolerance!r}")
+    if tolerance > 3.4028234663852886e38:
+        raise ValueError(f"tolerance {tolerance!r} is beyond the largest float")
+    return float(tolerance)
+
+
+def read(path, *, merge=True, tolerance=None, remove_duplicates=True):
+    """Imports one STL file (ASCII or binary) and returns its cleaned mesh as a :class:`Mesh`.
+
+    ``path`` is a ``str``, ``bytes`` or ``os.PathLike``. With ``merge`` (the default), vertices
+    closer than ``tolerance`` (default 1e-5, in the file's units) are merged into the first of
+    them; ``merge=False`` only compacts the mesh, and then no tolerance may be given. With
+    ``remove_duplicates`` (the default), triangles that repeat an earlier one (in any corner
+    order) are removed.
+
+    The import releases the interpreter's lock, so threads import in parallel.
+
+    Raises :class:`StlOpenError` (an ``OSError``) when the file cannot be opened or is not STL,
+    :class:`StlDataError` (a ``ValueError``) when its data is malformed or too large,
+    ``MemoryError`` when the import runs out of memory, and ``ValueError`` or ``TypeError`` for
+    bad arguments, before any import.
+    """
+    tolerance = _check_tolerance(merge, tolerance)
+    name = os.fsdecode(os.fspath(path))
+    result = _stlio.read_file(name, bool(merge), tolerance, bool(remove_duplicates))
+    outcome = result["outcome"]
+    if outcome == "complete":
+        return Mesh(result["vertices"], result["triangles"], result["format"],
+                    _title(result["header"], result["format"]), result["log"], name)
+    log = result["log"]
+    code = result["code"]
+    message = result["message"]
+    if outcome == "not opened":
+        detail = message or "not an STL file"
+        failure = StlOpenError(f"{name}: {detail} (error {code})", code=code, message=message,
+                               path=name, log=log, reason=detail)
+        if code == 3:  # STL_ERR_NO_FILE: the name is empty or no such file exists
+            failure.errno, failure.strerror = errno.ENOENT, os.strerror(errno.ENOENT)
+        failure.filename = name
+        raise failure
+    # The ASCII reader says what was wrong in its last "STL file error" line.
+    errors = [line for line in log if line.startswith("STL file error: ")]
+    if outcome == "too large":
+        detail = "too large: its facet count exceeds what the importer can hold"
+    else:
+        detail = errors[-1] if errors else f"malformed {result['format']} STL data"
+    raise StlDataError(f"{name}: {detail}", code=code, message=message, path=name, log=log,
+                       reason=detail)
+
+
+def report(path, *, merge=True, tolerance=None, remove_duplicates=True, tree=False):
+    """The ``stlio`` tool's report of one file, as a ``dict``: the members and values of a file
+    object of ``stlio --json`` (``path``, ``outcome``, ``exitStatus``, ``log``, ``format``,
+    ``mesh`` with its box, area, volume, edges and shells, ``cleanup``, ``warnings``, ...), from
+    the tool's own analysis. With ``tree``, the model tree too.
+
+    A file that gives no complete model is reported, not raised: its ``outcome`` and ``error``
+    say why. Bad arguments raise ``ValueError`` or ``TypeError`` before any import, as for
+    :func:`read`.
+    """
+    tolerance = _check_tolerance(merge, tolerance)
+    name = os.fsdecode(os.fspath(path))
+    return json.loads(_stlio.report_file(name, bool(merge), tolerance, bool(remove_duplicates),
+                                         bool(tree)))

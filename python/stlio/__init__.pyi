@@ -1,0 +1,46 @@
+import os
+from typing import Any, Union
+
+import numpy as np
+import numpy.typing as npt
+
+__version__: str
+
+_Path = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
+
+class StlError(Exception):
+    code: int
+    message: str
+    path: str | None
+    log: list[str]
+    reason: str
+
+class StlOpenError(StlError, OSError): ...
+class StlDataError(StlError, ValueError): ...
+
+class Mesh:
+    vertices: npt.NDArray[np.float32]
+    triangles: npt.NDArray[np.uint32]
+    format: str
+    title: str
+    log: list[str]
+    path: str
+    @property
+    def faces(self) -> npt.NDArray[np.uint32]: ...
+
+def read(
+    path: _Path,
+    *,
+    merge: bool = True,
+    tolerance: float | None = None,
+    remove_duplicates: bool = True,
+) -> Mesh: ...
+
+def report(
+    path: _Path,
+    *,
+    merge: bool = True,
+    tolerance: float | None = None,
+    remove_duplicates: bool = True,
+    tree: bool = False,
+) -> dict[str, Any]: ...
