@@ -235,9 +235,16 @@ FileReport importSolids(const std::string& path, const std::string& shownAs,
         std::vector<unsigned char> flip = outwardFlips(*report.mesh, shellOf, record);
         held.push_back(holdPiece(solids[reports.size()].name, mesh, std::move(flip)));
     };
+    // The progress line names the solid, not the temporary file it is imported from.
+    std::string name;
+    ImportSettings solidSettings = settings;
+    if (settings.watch)
+        solidSettings.watch = [&](const std::string&, long long size) {
+            return settings.watch(name, size);
+        };
     for (const SolidRange& solid : solids) {
         const int index = static_cast<int>(reports.size()) + 1;
-        const std::string name = solidShownAs(shownAs, index, solid.name);
+        name = solidShownAs(shownAs, index, solid.name);
         const std::string copy = files.write(solid);
         FileReport report;
         if (copy.empty()) {
@@ -245,7 +252,7 @@ FileReport importSolids(const std::string& path, const std::string& shownAs,
             report.outcome = Outcome::Internal;
             report.reason = files.failure();
         } else {
-            report = importWhole(copy, settings, name, settings.output ? keep : MeshSink());
+            report = importWhole(copy, solidSettings, name, settings.output ? keep : MeshSink());
         }
         report.solid =
             SolidPlace{index, escapeUnprintable(solid.name), solid.firstLine, solid.lastLine};
