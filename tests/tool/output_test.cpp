@@ -276,6 +276,8 @@ TEST_F(OutputRun, OutputOptionsThatDoNotFitAreUsageErrorsBeforeAnyImport) {
         {"format_disagrees",
          {"--format", "ply", "-o", scratch.path("o.obj"), input},
          "--output " + scratch.path("o.obj") + " and --format ply disagree"},
+        {"ascii_alone", {"--ascii", input}, "--ascii is for --output, which is not given"},
+        {"force_alone", {"--force", input}, "--force is for --output, which is not given"},
         {"several_into_a_file",
          {"-o", aFile, input, input},
          "--output " + aFile + ": with several files --output names a folder, and this is a file"},
@@ -286,10 +288,6 @@ TEST_F(OutputRun, OutputOptionsThatDoNotFitAreUsageErrorsBeforeAnyImport) {
         EXPECT_EQ(result.status, 64);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, "stlio: " + c.message + "\nRun 'stlio --help' for the options.\n");
-    }
-    for (const char* alone : {"--ascii", "--force"}) {
-        SCOPED_TRACE(alone);
-        EXPECT_EQ(runTool({alone, input}, scratch).status, 64);
     }
 }
 

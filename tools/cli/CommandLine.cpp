@@ -16,9 +16,9 @@ namespace {
 constexpr const char* helpFooter = R"(Exit status:
   0   every file gave a complete model
   1   a file could not be opened or is not STL (missing, a directory, unreadable, too short)
+      or an output file could not be written (--output)
   2   a file's STL data was malformed: the model has no product
   3   a file is too large for the importer (counts beyond an int), or it ran out of memory
-  1   also: an output file could not be written (--output)
   64  the command line was wrong
   With several files the highest status applies.
 
@@ -142,10 +142,9 @@ int parseCommandLine(int argc, char** argv, ToolOptions& options) {
             ->type_name("FILE");
     app.add_option("--format", formatName, "The format written into an --output folder")
         ->type_name("FMT")
-        ->check(CLI::IsMember(formatNames))
-        ->needs(output);
-    app.add_flag("--ascii", ascii, "Write STL output as ASCII, not binary")->needs(output);
-    app.add_flag("--force", force, "Let --output replace an input file")->needs(output);
+        ->check(CLI::IsMember(formatNames));
+    app.add_flag("--ascii", ascii, "Write STL output as ASCII, not binary");
+    app.add_flag("--force", force, "Let --output replace an input file");
     app.add_flag("--split-solids", options.splitSolids,
                  "Import each solid of an ASCII file of several on its own");
 
@@ -162,6 +161,11 @@ int parseCommandLine(int argc, char** argv, ToolOptions& options) {
                            "tolerance applies\nRun 'stlio --help' for the options.\n");
         return exitUsage;
     }
+    if (output->count() == 0 && (ascii || force || !formatName.empty()))
+        return usageError(fmt::format("{} is for --output, which is not given", ascii ? "--ascii"
+                                                                                : force
+                                                                                    ? "--force"
+                                                                                    : "--format"));
     if (output->count() > 0) {
         options.output = OutputSettings{target, false, MeshFormat::stlBinary, force};
         if (const std::string wrong =
