@@ -269,7 +269,7 @@ TEST_F(OutputRun, OutputOptionsThatDoNotFitAreUsageErrorsBeforeAnyImport) {
         {"unknown_extension",
          {"-o", scratch.path("out.xyz"), input},
          "--output " + scratch.path("out.xyz") +
-             ": unknown extension; name a .stl, .ply, .obj or .off file, or a folder"},
+             ": unknown extension; name a .stl, .ply, .obj or .off file, or a folder ending in /"},
         {"ascii_ply",
          {"--ascii", "-o", scratch.path("o.ply"), input},
          "--ascii is for STL output only"},

@@ -95,7 +95,7 @@ std::string resolveOutput(OutputSettings& output, const std::vector<std::string>
         const std::optional<MeshFormat> format = formatOfPath(output.target, ascii);
         if (!format)
             return fmt::format("--output {}: unknown extension; name a .stl, .ply, .obj or .off "
-                               "file, or a folder",
+                               "file, or a folder ending in /",
                                output.target);
         if (named && named != format)
             return fmt::format("--output {} and --format {} disagree", output.target, formatName);
