@@ -3,7 +3,8 @@
 # and a postrm that call ldconfig, where Debian has the loader's cache refreshed by the
 # package's ldconfig trigger (Package.cmake adds it). Each package is opened with dpkg-deb, given
 # its Multi-Arch field and rid of those two scripts, and built again; a script that does more
-# than call ldconfig stops the packing.
+# than call ldconfig stops the packing, unless it is one the package brings itself
+# (CPACK_STLIO_DEB_OWN_SCRIPTS, "package=script").
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
     return()
 endif()
@@ -43,7 +44,7 @@ foreach(deb ${CPACK_PACKAGE_FILES})
     endif()
 
     foreach(script postinst postrm)
-        if(EXISTS ${tree}/DEBIAN/${script})
+        if(EXISTS ${tree}/DEBIAN/${script} AND NOT "${package}=${script}" IN_LIST CPACK_STLIO_DEB_OWN_SCRIPTS)
             only_calls_ldconfig(${tree}/DEBIAN/${script} ldconfig_only)
             if(NOT ldconfig_only)
                 message(FATAL_ERROR "${package}: the ${script} does more than call ldconfig")

@@ -4,12 +4,14 @@
 # the prefix /usr, with the hardening flags of dpkg-buildflags, in BUILD_DIR, build/deb by
 # default, then `cpack -G DEB`), runs lintian on them (no error, no warning, and no information
 # tag but the ones the README explains), checks their control fields and files; installs all
-# three with apt-get and uses them as a host would, with nothing on the loader or search paths:
+# four with apt-get and uses them as a host would, with nothing on the loader or search paths:
 # the installed stlio on the installed sample, the example host program through
-# find_package(STLIO) and through pkg-config; then purges them and checks that the system holds
-# the same packages and the same files in /usr/include and the library folder as before. It
-# installs packages, so it runs as root, on a machine where none of them is installed; CI runs
-# it. It needs lintian, dpkg-dev, file, pkg-config and groff-base besides the build's packages.
+# find_package(STLIO) and through pkg-config, the README's Python example with the system's
+# Python; then purges them and checks that the system holds the same packages and the same files
+# in /usr/include, the library folder and Python's dist-packages as before. It installs
+# packages, so it runs as root, on a machine where none of them is installed; CI runs it. It
+# needs lintian, dpkg-dev, file, pkg-config and groff-base besides the build's packages (the
+# Python module's among them: python3-dev, python3-numpy, pybind11-dev).
 set -euo pipefail
 test_name="deb package test"
 # shellcheck source=common.sh
@@ -17,10 +19,10 @@ source "$(dirname "$0")/common.sh"
 
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(realpath -m "${1:-$source_dir/build/deb}")
-unset LD_LIBRARY_PATH PKG_CONFIG_PATH CMAKE_PREFIX_PATH
+unset LD_LIBRARY_PATH PKG_CONFIG_PATH CMAKE_PREFIX_PATH PYTHONPATH PYTHONDONTWRITEBYTECODE
 export DEBIAN_FRONTEND=noninteractive
 
-packages=(libstlio1 libstlio-dev stlio)
+packages=(libstlio1 libstlio-dev stlio python3-stlio)
 # The information tags lintian may give, each explained in the README's Packaging section.
 allowed_info_tags=(no-symbols-control-file package-contains-documentation-outside-usr-share-doc)
 
@@ -34,9 +36,19 @@ done
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 arch=$(dpkg --print-architecture)
 lib=usr/lib/$multiarch
+# The module as Debian's Python finds it: in dist-packages, its core named for this Python's ABI.
+python=/usr/bin/python3
+[[ -x $python ]] || fail "no $python (apt-get install python3-dev python3-numpy pybind11-dev)"
+dist_packages=usr/lib/python3/dist-packages
+module=$dist_packages/stlio
+core=_stlio$($python -c 'import sysconfig; print(sysconfig.get_config_var("EXT_SUFFIX"))')
+python_version=$($python -c 'import sys; print(f"{sys.version_info[0]}.{sys.version_info[1]}")')
+python_next=${python_version%.*}.$((${python_version#*.} + 1))
+numpy_abi=$(awk '$1 == "abi" { print $2 }' /usr/share/numpy3/versions)
+[[ -n $numpy_abi ]] || fail "no NumPy ABI in /usr/share/numpy3/versions (apt-get install python3-numpy)"
 system_now() {
     dpkg-query -W -f='${Package}:${Architecture} ${Version} ${db:Status-Status}\n'
-    find /usr/include "/$lib" | sort
+    find /usr/include "/$lib" "/$dist_packages" | sort
 }
 system_before=$(system_now)
 
@@ -57,6 +69,7 @@ flags() { (cd "$source_dir" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-build
 ldflags=$(flags LDFLAGS)
 cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX=/usr -DSTLIO_BUILD_TESTS=OFF -DSTLIO_BUILD_BENCH=OFF \
+    -DSTLIO_BUILD_PYTHON=ON -DPython3_EXECUTABLE=$python \
     -DCMAKE_C_FLAGS="$(flags CFLAGS) $(flags CPPFLAGS)" \
     -DCMAKE_CXX_FLAGS="$(flags CXXFLAGS) $(flags CPPFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" \
@@ -97,7 +110,8 @@ done <"$scratch/lintian.log"
 
 echo "== control fields"
 field() { dpkg-deb -f "$build/${1}_${version}_$arch.deb" "$2"; }
-# package, Section, Multi-Arch, what Depends must name
+# package, Section, Multi-Arch (dpkg reads a package without the field as "no"), what Depends
+# must name
 while read -r package section multi depends; do
     [[ $(field "$package" Version) == "$version" && $(field "$package" Architecture) == "$arch" &&
         $(field "$package" Section) == "$section" && $(field "$package" Multi-Arch) == "$multi" &&
@@ -110,9 +124,10 @@ $(dpkg-deb -f "$build/${package}_${version}_$arch.deb")"
     done
     [[ $(field "$package" Description) == *$'\n'* ]] || fail "$package: no long description"
 done <<EOF
-libstlio1    libs     same    libc6_(>=,libstdc++6_(>=
-libstlio-dev libdevel same    libstlio1_(=_$version)
-stlio        graphics foreign libstlio1_(=_$version),libc6_(>=,libstdc++6_(>=
+libstlio1     libs     same    libc6_(>=,libstdc++6_(>=
+libstlio-dev  libdevel same    libstlio1_(=_$version)
+stlio         graphics foreign libstlio1_(=_$version),libc6_(>=,libstdc++6_(>=
+python3-stlio python   no      libstlio1_(=_$version),python3_(<<_$python_next),python3_(>=_$python_version~),python3-numpy_(>=,python3-numpy-abi$numpy_abi,libc6_(>=,libstdc++6_(>=
 EOF
 
 echo "== control files of libstlio1: shlibs and the ldconfig trigger, no maintainer scripts"
@@ -123,6 +138,16 @@ grep -qx "activate-noawait ldconfig" "$scratch/control/triggers" ||
     fail "no ldconfig trigger: $(cat "$scratch/control/triggers" 2>/dev/null)"
 for script in preinst postinst prerm postrm; do
     [[ ! -e $scratch/control/$script ]] || fail "libstlio1 has a $script"
+done
+
+echo "== control files of python3-stlio: the bytecode compiled in the postinst, removed in the prerm"
+dpkg-deb -e "$build/python3-stlio_${version}_$arch.deb" "$scratch/python-control"
+grep -qx '    py3compile -p python3-stlio' "$scratch/python-control/postinst" ||
+    fail "the postinst does not compile the module: $(cat "$scratch/python-control/postinst" 2>/dev/null)"
+grep -qx '    py3clean -p python3-stlio' "$scratch/python-control/prerm" ||
+    fail "the prerm does not remove the bytecode: $(cat "$scratch/python-control/prerm" 2>/dev/null)"
+for script in preinst postrm; do
+    [[ ! -e $scratch/python-control/$script ]] || fail "python3-stlio has a $script"
 done
 
 echo "== files: each in its package, documents as Debian has them"
@@ -144,6 +169,7 @@ while read -r package files; do
 done <<EOF
 libstlio1 $lib/libSTLIO.so.1 ${private[*]/%/.so.1}
 libstlio-dev $lib/libSTLIO.so ${private[*]/%/.so} usr/include/STLIO/stlImport.h usr/include/STLIO/host/znBase/AppOutput.h usr/include/STLIO/host/znModelDefn/all.h $lib/cmake/STLIO/STLIOConfig.cmake $lib/pkgconfig/stlio.pc
+python3-stlio $module/$core $module/__init__.py $module/__init__.pyi $module/py.typed $module/_version.py $module/dask.py
 stlio usr/bin/stlio usr/share/man/man1/stlio.1.gz usr/share/stlio/bracket.stl usr/share/stlio/bracket-binary.stl usr/share/stlio/examples/host/CMakeLists.txt usr/share/stlio/examples/host/stl_host.cpp usr/share/doc/stlio/README.md.gz usr/share/doc/stlio/CHANGELOG.md.gz
 EOF
 for package in "${packages[@]}"; do
@@ -156,12 +182,18 @@ for package in "${packages[@]}"; do
         [[ ! -e $doc/$f ]] || fail "$package: uncompressed or under its own name: $f"
     done
 done
+# Python's bytecode is made on the machine that runs it, never shipped.
+bytecode=$(cd "$scratch" && find "${packages[@]}" -name __pycache__ -o -name '*.py[co]')
+[[ -z $bytecode ]] || fail "bytecode in the packages: $bytecode"
+outside=$(cd "$scratch/python3-stlio" && find usr -type f ! -path "$module/*" ! -path 'usr/share/doc/python3-stlio/*')
+[[ -z $outside ]] || fail "python3-stlio holds files outside /$module: $outside"
 for f in usr/include/znBase usr/include/znGeom usr/include/znModelDefn "${host_libraries[@]/#/$lib/}"; do
     ! compgen -G "$scratch/libstlio*/$f*" >/dev/null || fail "outside the private folders: /$f"
 done
-binaries=(stlio/usr/bin/stlio "libstlio1/$lib/libSTLIO.so.1" "${private[@]/#/libstlio1/}")
-for f in "${binaries[@]/%.so.1/}"; do
-    [[ $f == */bin/* ]] || f=$f.so.1
+private_runtime=("${private[@]/%/.so.1}")
+binaries=(stlio/usr/bin/stlio "python3-stlio/$module/$core" "libstlio1/$lib/libSTLIO.so.1"
+    "${private_runtime[@]/#/libstlio1/}")
+for f in "${binaries[@]}"; do
     [[ $(file -bL "$scratch/$f") == *", stripped"* ]] || fail "not stripped: /${f#*/}"
 done
 if command -v groff >/dev/null; then
@@ -217,6 +249,19 @@ out=$("$scratch/pc-host" /usr/share/stlio/bracket-binary.stl 2>"$scratch/host.er
 [[ $out == "$(example_host_output bracket-binary)" ]] || fail "pc-host printed:
 $out"
 
+echo "== the README's Python example with the system's Python, from a folder of no project"
+# The postinst has compiled the module as Debian's Python packages are compiled.
+compgen -G "/$module/__pycache__/__init__.cpython-*.pyc" >/dev/null ||
+    fail "the postinst did not compile the module: $(ls -A "/$module")"
+mkdir "$scratch/neutral"
+out=$(cd "$scratch/neutral" && $python -c "import stlio; m = stlio.read('/usr/share/stlio/bracket.stl'); print(m.vertices.shape, m.triangles.shape)" 2>&1) ||
+    fail "the README's Python example failed:
+$out"
+[[ $out == "(280, 3) (572, 3)" ]] || fail "the README's Python example printed:
+$out"
+where=$(cd "$scratch/neutral" && $python -c 'import stlio; print(stlio.__file__, stlio.__version__)')
+[[ $where == "/$module/__init__.py $version" ]] || fail "the system's Python imports stlio as $where"
+
 echo "== apt-get remove --purge ${packages[*]}"
 apt-get remove --purge -y -q "${packages[@]}" >"$scratch/apt.log" 2>&1 ||
     { cat "$scratch/apt.log" >&2; fail "apt-get remove failed"; }
@@ -226,6 +271,7 @@ for package in "${packages[@]}"; do
         fail "$package is still on the system after apt-get remove: $(package_state "$package")"
 done
 ! ldconfig -p | grep -q libSTLIO || fail "the loader's cache still names libSTLIO"
+[[ ! -e /$module ]] || fail "/$module is left after the purge: $(find "/$module")"
 [[ $(system_now) == "$system_before" ]] || fail "the system's packages or files changed:
 $(diff <(echo "$system_before") <(system_now))"
 

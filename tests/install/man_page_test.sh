@@ -13,7 +13,11 @@ page=$prefix/share/man/man1/stlio.1
 [[ -f $page ]] || fail "not installed: share/man/man1/stlio.1"
 help=$("$prefix/bin/stlio" --help) || fail "stlio --help failed"
 
-# From the help text: the names before the description on each line of the "Options:" block
+# From the help text: the names that begin the lines of the "Positionals:" block, and '-'
+# where a description there names it ("('-' for standard input)").
+help_arguments=$(awk '/^[^ ]/ { block = $0 } block == "Positionals:" && /^ / { print $1 }
+    block == "Positionals:" && /^ / && /'"'"'-'"'"'/ { print "-" }' <<<"$help" | sort -u)
+# The names before the description on each line of the "Options:" block
 # ("  -q,--quiet   Leave out ..."), and the numbers that begin the lines of "Exit status:".
 help_options=$(awk '/^[^ ]/ { block = $0 } block == "Options:" && $1 ~ /^-/ { print $1 }' \
     <<<"$help" | tr ',' '\n' | sort -u)
@@ -30,11 +34,15 @@ tags_of_section() {
             tag { sub(/^\.[BIR]+ +/, ""); print; tag = 0; next }
             /^\.TP/ { tag = 1 }'
 }
+page_arguments=$(tags_of_section ARGUMENTS | awk '{ print $1 }' | sort -u)
 page_options=$(tags_of_section OPTIONS | tr -s ', ' '\n' | grep '^-' | sort -u)
 page_statuses=$(tags_of_section "EXIT STATUS" | awk '{ print $1 }' | sort -u)
 
-[[ -n $help_options && -n $help_statuses ]] || fail "found no options or exit statuses in:
+[[ -n $help_arguments && -n $help_options && -n $help_statuses ]] ||
+    fail "found no positional arguments, options or exit statuses in:
 $help"
+[[ $page_arguments == "$help_arguments" ]] || fail "the positional arguments differ (< stlio --help, > stlio.1):
+$(diff <(echo "$help_arguments") <(echo "$page_arguments"))"
 [[ $page_options == "$help_options" ]] || fail "the options differ (< stlio --help, > stlio.1):
 $(diff <(echo "$help_options") <(echo "$page_options"))"
 [[ $page_statuses == "$help_statuses" ]] || fail "the exit statuses differ (< stlio --help, > stlio.1):
@@ -51,4 +59,4 @@ if command -v groff >/dev/null; then
 $warnings"
 fi
 
-echo "man page test: passed ($(wc -w <<<"$help_options") options, $(wc -w <<<"$help_statuses") exit statuses)"
+echo "man page test: passed ($(wc -w <<<"$help_arguments") arguments, $(wc -w <<<"$help_options") options, $(wc -w <<<"$help_statuses") exit statuses)"

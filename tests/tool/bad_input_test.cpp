@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <regex>
@@ -68,6 +69,12 @@ const char* const programSource = "cube_stl = \"\"\"solid cube\n"
                                   "endsolid cube\n"
                                   "\"\"\"\n";
 
+// A game's level file, which its program names .stl too.
+const char* const gameLevel = "[map] version=3\n"
+                              "wall 0 0 64 0 texture=brick\n"
+                              "wall 64 0 64 64 texture=brick\n"
+                              "light 32 32 intensity=0.8\n";
+
 // Three facets of nine corners in all, the second short of one: the first facet and two
 // corners of the second are stored when the reader stops.
 const char* const facetShortOfACorner = "solid short\n"
@@ -97,11 +104,28 @@ const BadInput badInputs[] = {
      [](const stltest::TempDir& d) { return d.write("junk.stl", "\x01\x7f junk \xff\x80"); }, 1,
      "not opened",
      "too short: 10 bytes, where STL needs at least 84 (error 1: Initialization error.)"},
-    {"notStl", [](const stltest::TempDir& d) { return d.write("text.stl", std::string(200, 'x')); },
-     1, "not opened",
+    // Bytes that are not text: what the size would need as binary STL.
+    {"notStl",
+     [](const stltest::TempDir& d) { return d.write("junk.stl", std::string(200, '\x80')); }, 1,
+     "not opened",
      "not an STL file: its size does not fit binary STL and its first 84 bytes hold no "
-     "\"solid\" (error 4); as binary STL its facet count 2021161080 needs 101058054084 bytes, "
+     "\"solid\" (error 4); as binary STL its facet count 2155905152 needs 107795257684 bytes, "
      "and it has 200 (room for 2 whole facets)"},
+    // A text file of another program named .stl: no binary hint, its first line instead.
+    {"textNotStl", [](const stltest::TempDir& d) { return d.write("level.stl", gameLevel); }, 1,
+     "not opened",
+     "not an STL file: text without a \"solid\" line (error 4); it begins \"[map] "
+     "version=3\""},
+    {"solidInCapitals",
+     [](const stltest::TempDir& d) {
+         std::string text = stltest::asciiStl({stltest::unitFacet()}, "cube");
+         for (char& c : text)
+             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+         return d.write("capitals.stl", text);
+     },
+     1, "not opened",
+     "not an STL file: the importer needs \"solid\" in lower case in the first 84 bytes, and "
+     "found \"SOLID\" (error 4)"},
     // Two of three facets: the size the count needs, and how many whole facets there are.
     {"binaryCutShort",
      [](const stltest::TempDir& d) {
@@ -139,7 +163,10 @@ const BadInput badInputs[] = {
      "malformed ASCII STL data (Found 2 vertices and 1 triangles), the model has no product", 0, 0},
     {"programSource",
      [](const stltest::TempDir& d) { return d.write("cube.py.stl", programSource); }, 2,
-     "malformed", "malformed ASCII STL data (expected \"solid\"), the model has no product", 0, 0},
+     "malformed",
+     "malformed ASCII STL data (expected \"solid\"), the model has no product; its first line "
+     "is \"cube_stl = \\\"\\\"\\\"solid cube\"",
+     0, 0},
     {"facetShortOfACorner",
      [](const stltest::TempDir& d) { return d.write("short.stl", facetShortOfACorner); }, 2,
      "malformed", "malformed ASCII STL data (expected \"vertex\"), the model has no product", 1, 5},
@@ -150,8 +177,8 @@ const BadInput badInputs[] = {
     // Regular files of size 0 that hold text: the importer read them and found no "solid".
     {"procFile", [](const stltest::TempDir&) { return std::string("/proc/self/status"); }, 1,
      "not opened",
-     "not an STL file: its size does not fit binary STL and its first 84 bytes hold no "
-     "\"solid\" (error 4); the file system gives its size as 0 bytes, though it holds more"},
+     "not an STL file: text without a \"solid\" line (error 4); the file system gives its size "
+     "as 0 bytes, though it holds more"},
     // Counts beyond what the importer's mesh can count in an int: refused unread, so quickly.
     {"binaryVerticesBeyondInt",
      [](const stltest::TempDir& d) { return sparseBinary(d, "big.stl", 715827883u); }, 3,
@@ -233,6 +260,21 @@ TEST_P(BadInputTest, JsonCarriesTheFailure) {
     } else {
         EXPECT_FALSE(file.contains("trianglesRead"));
     }
+}
+
+// On a terminal that shows the report and standard error together, the failure is told once:
+// the outcome line carries what the failure line would, and no failure line follows.
+TEST_P(BadInputTest, OnATerminalTheFailureIsToldOnce) {
+    const BadInput& c = GetParam();
+    const std::string path = c.make(scratch);
+    const auto run = stltool::runToolOnTerminal({"-q", path});
+    EXPECT_EQ(run.status, c.status);
+    std::string told = c.what;
+    if (const std::size_t at = told.find(", the model has no product"); at != std::string::npos)
+        told.erase(at, std::string(", the model has no product").size());
+    EXPECT_THAT(run.out,
+                HasSubstr("  outcome         " + outcomeInText(c.outcome) + told + "\r\n"));
+    EXPECT_THAT(run.out, Not(HasSubstr("stlio: " + path)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, BadInputTest, ::testing::ValuesIn(badInputs),

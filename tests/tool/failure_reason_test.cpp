@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -19,45 +20,83 @@ namespace {
 
 using stlio::Outcome;
 
-// A binary file that loses its last facets after the importer measured it: the facets read
-// before the end are the ones counted, not the header's.
-TEST(FailureReason, BinaryCutAfterOpeningCountsTheFacetsStored) {
-    stltest::TempDir dir;
-    const stltest::Facet unit = stltest::unitFacet();
-    const std::string path = dir.write("cut.stl", stltest::binaryStl({unit, unit, unit, unit}));
-    // The opening line comes after the size test and before the facets are read.
-    znOS::AppOutput::getInstance()->message.setHandler([&](const char* text) {
-        if (std::string_view(text).starts_with("Importing binary")) {
-            EXPECT_EQ(::truncate(path.c_str(), 84 + 2 * 50 + 7), 0);
-        }
-    });
-    stlio::ToolImport importer;
-    const auto model = importer.importSTL(stltest::filenameOf(path));
-    znOS::AppOutput::getInstance()->message.setHandler({});
-    ASSERT_TRUE(model);
-    ASSERT_TRUE(importer.readBinary());
-    EXPECT_EQ(importer.trianglesRead(), 2);
-    EXPECT_EQ(importer.verticesRead(), 6);
-    EXPECT_EQ(importer.headerFacets(), 4);
+// What the file becomes after the importer opened it and before its reader reads the facets.
+struct ChangeCase {
+    const char* name;
+    void (*change)(const std::string& path);
+    int trianglesRead;
+    Outcome outcome;
+    const char* reason;
+};
 
-    stlio::FileReport report;
-    report.binary = true;
-    report.trianglesRead = importer.trianglesRead();
-    const auto why = stlio::explainNoProduct(report, importer.headerFacets());
-    EXPECT_EQ(why.outcome, Outcome::Malformed);
-    EXPECT_EQ(
-        why.reason,
-        "malformed binary STL data (the file ended after 2 of the 4 facets its header counts)");
+void overwriteCount(const std::string& path, std::uint32_t count) {
+    std::FILE* file = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    const unsigned char bytes[4] = {
+        static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
+        static_cast<unsigned char>(count >> 16), static_cast<unsigned char>(count >> 24)};
+    std::fseek(file, 80, SEEK_SET);
+    std::fwrite(bytes, 1, 4, file);
+    std::fclose(file);
+}
+
+const ChangeCase changeCases[] = {
+    // The facets read before the end are the ones counted, not the header's.
+    {"cutShort", [](const std::string& path) { ::truncate(path.c_str(), 84 + 2 * 50 + 7); }, 2,
+     Outcome::Malformed,
+     "malformed binary STL data (the file ended after 2 of the 4 facets its header counts)"},
+    // The reader refuses the new count as too large, whatever the opening read.
+    {"countPastWhatTheMeshHolds", [](const std::string& path) { overwriteCount(path, 715827883); },
+     0, Outcome::TooLarge,
+     "too large: the facet count, 4 when the file was opened, had grown beyond what the importer "
+     "can hold (at most 715827882) when it was read"},
+    {"countGrownByOne", [](const std::string& path) { overwriteCount(path, 5); }, 4,
+     Outcome::Malformed,
+     "malformed binary STL data (the file ended after 4 of the 5 facets its header counts)"},
+    {"countZeroed", [](const std::string& path) { overwriteCount(path, 0); }, 0, Outcome::Malformed,
+     "malformed binary STL data (the facet count, 4 when the file was opened, was none the "
+     "reader could take when it was read)"},
+};
+
+TEST(FailureReason, BinaryChangedAfterOpeningFollowsWhatTheReaderDid) {
+    for (const ChangeCase& c : changeCases) {
+        stltest::TempDir dir;
+        const stltest::Facet unit = stltest::unitFacet();
+        const std::string path =
+            dir.write("part.stl", stltest::binaryStl({unit, unit, unit, unit}));
+        // The opening line comes after the size test and before the facets are read.
+        znOS::AppOutput::getInstance()->message.setHandler([&](const char* text) {
+            if (std::string_view(text).starts_with("Importing binary"))
+                c.change(path);
+        });
+        stlio::ToolImport importer;
+        const auto model = importer.importSTL(stltest::filenameOf(path));
+        znOS::AppOutput::getInstance()->message.setHandler({});
+        ASSERT_TRUE(model) << c.name;
+        ASSERT_TRUE(importer.readBinary()) << c.name;
+        EXPECT_EQ(importer.trianglesRead(), c.trianglesRead) << c.name;
+        EXPECT_EQ(importer.headerFacets(), 4) << c.name;
+
+        stlio::FileReport report;
+        report.binary = true;
+        report.trianglesRead = importer.trianglesRead();
+        const auto why = stlio::explainNoProduct(
+            report, {importer.headerFacets(), importer.meshDropped(), importer.meshFacets()}, {});
+        EXPECT_EQ(why.outcome, c.outcome) << c.name;
+        EXPECT_EQ(why.reason, c.reason) << c.name;
+    }
 }
 
 struct NoProductCase {
     const char* name;
     bool binary;
-    long long headerFacets;
+    long long headerFacets; // as the opening and the reader both read it
     long long stored;
     std::vector<std::string> log;
     Outcome outcome;
     const char* reason;
+    std::string lead = {};
+    const char* hint = "";
 };
 
 TEST(FailureReason, NoProductIsMalformedOrTooLarge) {
@@ -69,6 +108,27 @@ TEST(FailureReason, NoProductIsMalformedOrTooLarge) {
          {"STL file error: expected \"outer\"."},
          Outcome::Malformed,
          "malformed ASCII STL data (expected \"outer\")"},
+        // The reader wants a "solid" line first: the one the file has instead, quoted.
+        {"asciiFirstLineNotSolid",
+         false,
+         0,
+         0,
+         {"STL file error: expected \"solid\"."},
+         Outcome::Malformed,
+         "malformed ASCII STL data (expected \"solid\")",
+         "\n  cube_stl = \"\"\"solid cube\r\n  facet normal 0 0 1\n",
+         "its first line is \"cube_stl = \\\"\\\"\\\"solid cube\""},
+        // A first line past what is shown: cut on a character boundary, and so marked.
+        {"asciiFirstLineLong",
+         false,
+         0,
+         0,
+         {"STL file error: expected \"solid\"."},
+         Outcome::Malformed,
+         "malformed ASCII STL data (expected \"solid\")",
+         std::string(59, 'a') + "\xc3\xa9\tsolid" + std::string(17, 'b'),
+         "its first line is \"" /* 59 a */
+         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\"..."},
         // The ASCII reader's only silent failure: counts past an int.
         {"asciiSilent",
          false,
@@ -113,9 +173,12 @@ TEST(FailureReason, NoProductIsMalformedOrTooLarge) {
         report.binary = c.binary;
         report.trianglesRead = c.stored;
         report.log = c.log;
-        const auto why = stlio::explainNoProduct(report, c.headerFacets);
+        const stlio::BinaryRead read{c.headerFacets, false,
+                                     c.headerFacets > 0 ? c.headerFacets : -1};
+        const auto why = stlio::explainNoProduct(report, read, c.lead);
         EXPECT_EQ(why.outcome, c.outcome) << c.name;
         EXPECT_EQ(why.reason, c.reason) << c.name;
+        EXPECT_EQ(why.hint, c.hint) << c.name;
     }
 }
 
@@ -138,10 +201,32 @@ TEST(FailureReason, RefusalFollowsTheCodeAndTheBytesRead) {
     using enum stlio::FileProbe::Kind;
     const RefusalCase cases[] = {
         // Files under /proc: size 0, text enough for the importer to look for "solid".
-        {"textOfSizeZero", Regular, 0, 4, std::string(84, 'x'),
+        {"textOfSizeZero", Regular, 0, 4, "Name:\tstlio\n" + std::string(72, 'x'),
+         "not an STL file: text without a \"solid\" line",
+         "the file system gives its size as 0 bytes, though it holds more"},
+        // Text gets no binary hint, whatever its bytes would count as binary STL.
+        {"textOfAGameLevel", Regular, 55680, 4,
+         "\r\n// level \"Dust\"\r\n" + std::string(64, '=') + "\n",
+         "not an STL file: text without a \"solid\" line", "it begins \"// level \\\"Dust\\\"\""},
+        {"textInOneLongLine", Regular, 3000, 4, std::string(84, 'x'),
+         "not an STL file: text without a \"solid\" line",
+         "it begins \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\"..."},
+        // The 84 bytes end inside a character: still text.
+        {"textCutInACharacter", Regular, 3000, 4, std::string(83, 'y') + "\xc3",
+         "not an STL file: text without a \"solid\" line",
+         "it begins \"yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy\"..."},
+        // The word in capitals: the importer looks for it in lower case only.
+        {"solidInCapitals", Regular, 300, 4,
+         "SOLID    \n  FACET NORMAL 0 0 1\n" + std::string(54, ' '),
+         "not an STL file: the importer needs \"solid\" in lower case in the first 84 bytes, and "
+         "found \"SOLID\"",
+         ""},
+        // Binary bytes with the word after their first zero byte, where the importer stops.
+        {"solidAfterAZero", Regular, 300, 4, std::string(10, '\0') + "solid" + std::string(69, 'x'),
          "not an STL file: its size does not fit binary STL and its first 84 bytes hold no "
          "\"solid\"",
-         "the file system gives its size as 0 bytes, though it holds more"},
+         "as binary STL its facet count 2021161080 needs 101058054084 bytes, and it has 300 (room "
+         "for 4 whole facets)"},
         // Files under /sys: a page by the file system, a short line by a read.
         {"shortTextOfAPage", Regular, 4096, 1, "always [madvise] never\n",
          "too short: 23 bytes, where STL needs at least 84", ""},

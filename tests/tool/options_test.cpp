@@ -190,7 +190,9 @@ TEST_P(OptionTest, FlagsReachTheCleanUp) {
     const json& options = doc["options"];
     EXPECT_EQ(options["wantMergeVertices"], c.merge);
     EXPECT_EQ(options["wantDeleteDuplicateTris"], c.deleteDuplicates);
-    EXPECT_NEAR(options["mergeVerticesTolerance"].get<double>(), c.tolerance, 1e-9);
+    // The shortest decimal that reads back as the float the importer holds, not the float
+    // widened to a double: 1e-05, not 9.999999747378752e-06.
+    EXPECT_EQ(options["mergeVerticesTolerance"].get<double>(), c.tolerance);
 
     const json& report = doc["files"][0];
     const json& mesh = report["mesh"];
@@ -221,7 +223,8 @@ TEST_F(JsonRun, TreeGoesIntoTheDocument) {
     const std::string file = scratch.write("cube.stl", stltest::asciiStl(cube(), "cube"));
     const json doc = run({"--tree", file});
     const json& tree = doc["files"][0]["tree"];
-    EXPECT_EQ(doc["files"][0]["model"]["tree"], tree);
+    // Once, as the file's own member: not again inside "model".
+    EXPECT_FALSE(doc["files"][0]["model"].contains("tree"));
     EXPECT_EQ(tree["class"], "model");
     // Down the product's branch to the mesh: shape, set, mesh item, detail, data, wrapper.
     const json* node = &tree;
@@ -280,18 +283,26 @@ TEST_F(JsonRun, DashReadsStandardInput) {
     EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "the copy was left behind";
 }
 
-// A tolerance that shapes the mesh is said on standard error, and in the document.
+// A tolerance that shapes the mesh is said on standard error, and in the document, written as
+// the shortest decimal that reads back as the float the importer uses.
 TEST_F(JsonRun, ToleranceThatCollapsesGetsAWarning) {
+    struct Case {
+        const char* given;
+        const char* said;
+    };
     const std::string file = scratch.write("cube.stl", stltest::asciiStl(cube()));
-    const auto result = runTool({"--json", "--tolerance", "1e6", file}, scratch);
-    EXPECT_EQ(result.status, 0);
-    const auto warnings =
-        nlohmann::json::parse(result.out)["files"][0]["warnings"].get<std::vector<std::string>>();
-    ASSERT_EQ(warnings.size(), 2u);
-    EXPECT_EQ(warnings[0], "the merge tolerance 1e+06 collapsed 12 of 12 triangles the file "
-                           "writes whole");
-    EXPECT_EQ(result.err, "stlio: " + file + ": warning: " + warnings[0] + "\nstlio: " + file +
-                              ": warning: " + warnings[1] + "\n");
+    for (const Case& c : {Case{"1e6", "1e+06"}, Case{"1234567.9", "1234567.9"}}) {
+        const auto result = runTool({"--json", "--tolerance", c.given, file}, scratch);
+        EXPECT_EQ(result.status, 0);
+        const json doc = json::parse(result.out);
+        EXPECT_EQ(doc["options"]["mergeVerticesTolerance"], std::stod(c.given));
+        const auto warnings = doc["files"][0]["warnings"].get<std::vector<std::string>>();
+        ASSERT_EQ(warnings.size(), 2u);
+        EXPECT_EQ(warnings[0], std::string("the merge tolerance ") + c.said +
+                                   " collapsed 12 of 12 triangles the file writes whole");
+        EXPECT_EQ(result.err, "stlio: " + file + ": warning: " + warnings[0] + "\nstlio: " + file +
+                                  ": warning: " + warnings[1] + "\n");
+    }
 }
 
 } // namespace

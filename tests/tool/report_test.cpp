@@ -153,7 +153,7 @@ TEST_F(ReportTest, BinaryZeroNormalBreaksTheWindingAndIsCounted) {
 
     const auto lines = stltool::linesOf(runTool({"-q", file}, scratch).out);
     EXPECT_THAT(lines, Contains("  binary facets   stored clockwise about the normals in the "
-                                "file, so a well-made closed part faces inwards; 1 facets with a "
+                                "file, so a well-made closed part faces inwards; 1 facet with a "
                                 "zero normal kept as read"));
     EXPECT_THAT(lines, Contains("  volume          none: closed, but 3 edges are run the same "
                                 "way by both their triangles (reversed facets)"));
@@ -242,12 +242,118 @@ TEST_P(WrittenCollapseTest, IsTheFilesDoingNotTheTolerances) {
     EXPECT_EQ(report["cleanup"]["degenerateRemoved"], 1);
     EXPECT_EQ(report["warnings"], json::array());
     const auto run = runTool({"-q", file}, scratch);
-    EXPECT_THAT(run.out, HasSubstr("1 collapsed triangles dropped (1 written with equal corners)"));
+    EXPECT_THAT(run.out, HasSubstr("1 collapsed triangle dropped (1 written with equal corners)"));
     EXPECT_EQ(run.err, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, WrittenCollapseTest, ::testing::ValuesIn(writtenCollapseCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Counts of one take the singular, every other count the plural, zero included.
+struct CountWordsCase {
+    const char* name;
+    std::vector<Facet> facets;
+    std::vector<std::string> lines;
+};
+
+// Two triangles that meet in one corner only: one vertex merged, nothing else removed.
+std::vector<Facet> bowTie() {
+    return {stltest::unitFacet(), {{0, 0, 1}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}}};
+}
+
+// The cube and, apart from it, one triangle of its own: a shell of one triangle.
+std::vector<Facet> cubeAndTriangle() {
+    std::vector<Facet> facets = cube();
+    facets.push_back({{0, 0, 1}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}});
+    return facets;
+}
+
+TEST_F(ReportTest, CountsOfOneAreSingular) {
+    const CountWordsCase cases[] = {
+        {"oneTriangle",
+         {stltest::unitFacet()},
+         {"  clean-up        0 vertices merged, 0 collapsed triangles dropped, 0 duplicates "
+          "removed, 0 unused vertices dropped",
+          "  after clean-up  3 vertices, 1 triangle"}},
+        {"oneOfEachRemoved",
+         cubeWithDuplicateAndCollapsed(),
+         {"  clean-up        34 vertices merged, 1 collapsed triangle dropped (1 written with "
+          "equal corners), 1 duplicate removed, 0 unused vertices dropped"}},
+        {"oneVertexMerged",
+         bowTie(),
+         {"  clean-up        1 vertex merged, 0 collapsed triangles dropped, 0 duplicates "
+          "removed, 0 unused vertices dropped",
+          "  after clean-up  5 vertices, 2 triangles"}},
+        {"shellOfOneTriangle",
+         cubeAndTriangle(),
+         {"    shell 2: 1 triangle, volume none: the mesh is not closed"}},
+    };
+    for (const CountWordsCase& c : cases) {
+        const std::string file = scratch.write("part.stl", stltest::asciiStl(c.facets));
+        const auto lines = stltool::linesOf(runTool({"-q", file}, scratch).out);
+        for (const std::string& line : c.lines)
+            EXPECT_THAT(lines, Contains(line)) << c.name;
+    }
+}
+
+// The box's figures carry the digits float coordinates of its size hold, no more.
+struct BoxCase {
+    const char* name;
+    float scale, dz; // the unit cube scaled, then moved along z
+    float atZero;    // what the corners at z = 0 after the move are written as instead
+    const char* line;
+};
+
+TEST_F(ReportTest, BoxFiguresKeepThePrecisionOfTheData) {
+    const BoxCase cases[] = {
+        // The top an exporter's rounding left just below zero.
+        {"sideOfFourTopAtRounding", 4, -4, -3.46945e-15f,
+         "  bounding box    x 0 .. 4, y 0 .. 4, z -4 .. 0 mm (size 4 x 4 x 4)"},
+        // A small part has those digits.
+        {"smallPart", 4e-3f, 1e-3f, 0,
+         "  bounding box    x 0 .. 0.004, y 0 .. 0.004, z 0.001 .. 0.005 mm (size 0.004 x 0.004 x "
+         "0.004)"},
+        // On a side of 4 floats hold 4.8e-7: a corner above it is kept, one below is 0.
+        {"aboveTheFloatStep", 4, 5e-7f, 0,
+         "  bounding box    x 0 .. 4, y 0 .. 4, z 5e-07 .. 4 mm (size 4 x 4 x 4)"},
+        {"belowTheFloatStep", 4, 4e-7f, 0,
+         "  bounding box    x 0 .. 4, y 0 .. 4, z 0 .. 4 mm (size 4 x 4 x 4)"},
+    };
+    for (const BoxCase& c : cases) {
+        std::vector<Facet> facets = cube();
+        for (Facet& f : facets)
+            for (stltest::Vec3* v : {&f.v1, &f.v2, &f.v3}) {
+                *v = {v->x * c.scale, v->y * c.scale, v->z * c.scale + c.dz};
+                if (v->z == 0)
+                    v->z = c.atZero;
+            }
+        const std::string file = scratch.write("box.stl", stltest::binaryStl(facets));
+        EXPECT_THAT(stltool::linesOf(runTool({"-q", file}, scratch).out), Contains(c.line))
+            << c.name;
+    }
+}
+
+// A tolerance that collapses every triangle leaves no surface: the report says the mesh is
+// empty and claims no winding, closure or volume for it.
+TEST_F(ReportTest, MeshCollapsedToNothingIsReportedEmpty) {
+    const std::string file = scratch.write("cube.stl", stltest::asciiStl(cube(), "cube"));
+    const json report = fileReport(file, {"--tolerance", "10"});
+    const json& mesh = report["mesh"];
+    EXPECT_EQ(mesh["triangles"], 0);
+    for (const char* claim : {"volume", "signedVolume", "orientation", "boundingBox"})
+        EXPECT_TRUE(mesh[claim].is_null()) << claim;
+    EXPECT_EQ(mesh["closed"], false);
+    EXPECT_EQ(mesh["shells"], json::array());
+
+    const auto run = runTool({"-q", "--tolerance", "10", file}, scratch);
+    EXPECT_EQ(run.status, 0);
+    const auto lines = stltool::linesOf(run.out);
+    EXPECT_THAT(lines, Contains("  bounding box    none: no triangle is left"));
+    EXPECT_THAT(lines, Contains("  outcome         complete model, but empty (no triangle is "
+                                "left): product \"stlProduct\" with shape \"cube\""));
+    for (const char* claim : {"volume", "winding", "edges", "shells", "surface area"})
+        EXPECT_THAT(run.out, Not(HasSubstr("  " + std::string(claim) + " "))) << claim;
+}
 
 TEST_F(ReportTest, NonFiniteCornerClaimsNoMeasure) {
     const std::string file = scratch.write("corner.stl", stltest::binaryStl(cubeWithNaNCorner()));
@@ -257,17 +363,19 @@ TEST_F(ReportTest, NonFiniteCornerClaimsNoMeasure) {
         EXPECT_TRUE(mesh[measure].is_null()) << measure;
 
     const std::string text = runTool({"-q", file}, scratch).out;
-    EXPECT_THAT(text, HasSubstr("  non-finite      1 vertices with a NaN or infinite coordinate: "
+    EXPECT_THAT(text, HasSubstr("  non-finite      1 vertex with a NaN or infinite coordinate: "
                                 "no bounding box, area or volume\n"));
     EXPECT_THAT(text, HasSubstr("  volume          none: coordinates that are not finite\n"));
     EXPECT_THAT(text, Not(HasSubstr("nan")));
 }
 
-// The title as text and JSON show it: the 80 binary title bytes only, or the solid's name.
+// The title as text and JSON show it: the 80 binary title bytes only, or the solid's name. The
+// text quotes it as the JSON document writes it, so that quotes in a title stay readable.
 struct TitleCase {
     const char* name;
     std::string bytes;
     const char* title;
+    const char* inText = nullptr; // the quoted title in text, where it is not as JSON writes it
 };
 
 std::string binaryTitled(const std::string& title80) {
@@ -280,8 +388,12 @@ const TitleCase titleCases[] = {
     {"binaryTrailingSpaces", binaryTitled("bracket" + std::string(73, ' ')), "bracket"},
     // All 80 bytes used: the facet count that follows is not part of the title.
     {"binaryFull", binaryTitled(std::string(80, 'T')), nullptr},
+    // Escapes of unprintable bytes stand as they are, not as JSON doubles their backslash.
     {"binaryControlAndBrokenUtf8", binaryTitled("a\x01\xff\xc3\xa9\tb"),
-     "a\\x01\\xff\xc3\xa9\\x09b"},
+     "a\\x01\\xff\xc3\xa9\\x09b", "\"a\\x01\\xff\xc3\xa9\\x09b\""},
+    {"binaryQuotes", binaryTitled("\"Design2\""), "\"Design2\""},
+    {"binaryBackslashes", binaryTitled("C:\\parts\\xyz\\bracket"), "C:\\parts\\xyz\\bracket"},
+    {"asciiQuotedName", stltest::asciiStl(stltest::cubeFacets(), "\"lid\" v2"), "\"lid\" v2"},
     // U+00A0, the first printable code point after the C1 controls.
     {"binaryNoBreakSpace",
      binaryTitled("a\xc2\xa0"
@@ -304,7 +416,8 @@ TEST_P(TitleTest, TextAndJsonAgree) {
     const std::string title = c.title ? c.title : std::string(80, 'T');
     const std::string file = scratch.write("part.stl", c.bytes);
     EXPECT_EQ(fileReport(file)["header"], title);
-    EXPECT_THAT(runTool({"-q", file}, scratch).out, HasSubstr(" STL, title \"" + title + "\"\n"));
+    const std::string inText = c.inText ? c.inText : json(title).dump();
+    EXPECT_THAT(runTool({"-q", file}, scratch).out, HasSubstr(" STL, title " + inText + "\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Titles, TitleTest, ::testing::ValuesIn(titleCases),

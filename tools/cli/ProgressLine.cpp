@@ -1,5 +1,6 @@
 #include "ProgressLine.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -60,6 +61,13 @@ void ProgressLine::showLocked(const char* task, long long done, long long total)
 
 bool isTerminal(std::FILE* stream) {
     return ::isatty(::fileno(stream)) == 1;
+}
+
+bool shareTerminal(std::FILE* a, std::FILE* b) {
+    struct stat first {
+    }, second{};
+    return isTerminal(a) && isTerminal(b) && ::fstat(::fileno(a), &first) == 0 &&
+           ::fstat(::fileno(b), &second) == 0 && first.st_rdev == second.st_rdev;
 }
 
 } // namespace stlio

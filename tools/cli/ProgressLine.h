@@ -36,4 +36,7 @@ private:
 // True when `stream` is a terminal: the only place a progress line belongs.
 bool isTerminal(std::FILE* stream);
 
+// Both streams write to one terminal, where a person sees them as one.
+bool shareTerminal(std::FILE* a, std::FILE* b);
+
 } // namespace stlio

@@ -58,6 +58,9 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Where the report and the failure lines share a terminal, a failure is told once: in full
+    // on the report's outcome line.
+    const bool oneTerminal = !options.json && stlio::shareTerminal(stdout, stderr);
     int status = stlio::exitComplete;
     std::vector<nlohmann::ordered_json> files;
     bool first = true;
@@ -71,12 +74,13 @@ int main(int argc, char** argv) {
         } else {
             if (!first)
                 std::fputc('\n', stdout);
-            stlio::printTextReport(stdout, report, {!options.quiet, options.tree});
+            stlio::printTextReport(stdout, report, {!options.quiet, options.tree, oneTerminal});
             // The report and the failure line may go to one terminal: keep them in order.
             std::fflush(stdout);
         }
         stlio::printWarningLines(stderr, report);
-        stlio::printFailureLine(stderr, report);
+        if (!oneTerminal)
+            stlio::printFailureLine(stderr, report);
         first = false;
     }
     if (options.json)

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "ReportWords.h"
+#include "TitleText.h"
 #include "stlErrors.h"
 #include "stlFormat.h"
 
@@ -26,6 +28,43 @@ bool startsAsSolid(std::string_view lead) {
     return text != std::string_view::npos && lead.substr(text).starts_with("solid");
 }
 
+// "solid" in any mix of cases other than the lower case the importer looks for, as written;
+// empty when there is none.
+std::string_view solidInOtherCase(std::string_view text) {
+    constexpr std::string_view keyword = "solid";
+    for (std::size_t at = 0; at + keyword.size() <= text.size(); ++at) {
+        bool matches = true;
+        for (std::size_t i = 0; i < keyword.size() && matches; ++i)
+            matches = (text[at + i] | 0x20) == keyword[i];
+        if (matches)
+            return text.substr(at, keyword.size());
+    }
+    return {};
+}
+
+constexpr std::size_t firstLineShown = 60; // bytes; a longer line is cut and ends in "..."
+
+// The first line of `text` that holds more than white space, quoted and escaped, cut at
+// `firstLineShown` bytes (on a character boundary). `whole` tells whether `text` holds the whole
+// file: otherwise a line that reaches its end goes on beyond it.
+std::string firstLine(std::string_view text, bool whole) {
+    const std::size_t start = text.find_first_not_of(" \t\r\n\f\v");
+    if (start == std::string_view::npos)
+        return "\"\"";
+    text.remove_prefix(start);
+    const std::size_t end = text.find_first_of("\r\n");
+    bool cut = end == std::string_view::npos && !whole;
+    std::string_view line = text.substr(0, end);
+    if (line.size() > firstLineShown) {
+        std::size_t keep = firstLineShown;
+        while (keep > 0 && (static_cast<unsigned char>(line[keep]) & 0xc0) == 0x80)
+            --keep; // not inside a UTF-8 sequence
+        line = line.substr(0, keep);
+        cut = true;
+    }
+    return quoted(escapeUnprintable(line)) + (cut ? "..." : "");
+}
+
 // For code 4 on a file whose first 84 bytes were read: the size its facet count needs as
 // binary STL. Empty where the size would fit, which is not what the importer found.
 std::string binarySizeHint(std::string_view lead, long long size) {
@@ -38,13 +77,30 @@ std::string binarySizeHint(std::string_view lead, long long size) {
     std::string hint = fmt::format("as binary STL its facet count {} needs {} bytes, and it has {}",
                                    facets, wanted, size);
     if (wanted > size)
-        hint += fmt::format(" (room for {} whole facets)", (size - leadBytes) / recordBytes);
+        hint += fmt::format(" (room for {})", counted((size - leadBytes) / recordBytes,
+                                                      "whole facet", "whole facets"));
     return hint;
 }
 
 std::string notStl() {
     return "not an STL file: its size does not fit binary STL and its first 84 bytes hold no "
            "\"solid\"";
+}
+
+// Code 4 on a file whose first 84 bytes `lead` were read, of `size` bytes by the file system.
+// Text gets no binary hint: it names the word the importer missed, or the line it found.
+Explanation explainFormat(std::string_view lead, long long size) {
+    // The importer looks for the word in the bytes before the first zero byte.
+    const std::string_view text = lead.substr(0, lead.find('\0'));
+    if (const std::string_view other = solidInOtherCase(text); !other.empty())
+        return {fmt::format("not an STL file: the importer needs \"solid\" in lower case in the "
+                            "first 84 bytes, and found \"{}\"",
+                            other),
+                {}};
+    if (isText(lead))
+        return {"not an STL file: text without a \"solid\" line",
+                fmt::format("it begins {}", firstLine(lead, size == leadBytes))};
+    return {notStl(), binarySizeHint(lead, size)};
 }
 
 } // namespace
@@ -77,15 +133,15 @@ Explanation explainRefusal(const FileProbe& probe, int code, std::string_view le
     if (code == stl::STL_ERR_NO_FILE)
         return {"no such file", {}};
     if (code == stl::STL_ERR_FORMAT) {
-        // The importer read 84 bytes; a smaller size is the file system's, not the file's.
-        if (probe.size < leadBytes)
-            return {notStl(), fmt::format("the file system gives its size as {} bytes, though it "
-                                          "holds more",
-                                          probe.size)};
-        // Fewer bytes now than the importer read: the file changed, and its count says nothing.
+        // Fewer bytes now than the importer read: the file changed, and its bytes say nothing.
         if (lead.size() < static_cast<std::size_t>(leadBytes))
             return {notStl(), {}};
-        return {notStl(), binarySizeHint(lead, probe.size)};
+        // The importer read 84 bytes; a smaller size is the file system's, not the file's.
+        if (probe.size < leadBytes)
+            return {explainFormat(lead, leadBytes + 1).reason,
+                    fmt::format("the file system gives its size as {}, though it holds more",
+                                counted(probe.size, "byte", "bytes"))};
+        return explainFormat(lead, probe.size);
     }
     if (code == stl::STL_ERR_INIT && lead.size() < static_cast<std::size_t>(leadBytes)) {
         // The bytes a read finds, not the size the file system gives, are what the importer
@@ -97,29 +153,44 @@ Explanation explainRefusal(const FileProbe& probe, int code, std::string_view le
                 : std::string();
         if (lead.empty())
             return {fmt::format("empty file, where STL needs at least {} bytes", leadBytes), hint};
-        return {
-            fmt::format("too short: {} bytes, where STL needs at least {}", lead.size(), leadBytes),
-            hint};
+        return {fmt::format("too short: {}, where STL needs at least {}",
+                            counted(static_cast<long long>(lead.size()), "byte", "bytes"),
+                            leadBytes),
+                hint};
     }
     return {"could not be read", {}};
 }
 
-NoProductExplanation explainNoProduct(const FileReport& report, long long headerFacets) {
+NoProductExplanation explainNoProduct(const FileReport& report, const BinaryRead& binary,
+                                      std::string_view lead) {
     if (report.binary) {
+        const long long opened = binary.openingFacets;
         // A count of 2^31 or more reads as a negative int and one above a third of INT_MAX
         // as too many vertices: the reader makes no mesh for either and writes no line.
-        if (headerFacets > mostBinaryFacets)
+        if (opened > mostBinaryFacets)
             return {Outcome::TooLarge,
-                    fmt::format("too large: {} facets exceed what the importer can hold (at most "
-                                "{})",
-                                headerFacets, mostBinaryFacets)};
-        if (headerFacets == 0)
+                    fmt::format("too large: {} exceed what the importer can hold (at most {})",
+                                counted(opened, "facet", "facets"), mostBinaryFacets)};
+        // The count the reader read differs from the opening's: the file changed between them.
+        if (binary.meshDropped)
+            return {Outcome::TooLarge,
+                    fmt::format("too large: the facet count, {} when the file was opened, had "
+                                "grown beyond what the importer can hold (at most {}) when it "
+                                "was read",
+                                opened, mostBinaryFacets)};
+        if (opened == 0)
             return {Outcome::Malformed, "malformed binary STL data (the file holds no facets)"};
-        if (report.trianglesRead < headerFacets)
+        if (binary.meshFacets < 0)
+            return {Outcome::Malformed,
+                    fmt::format("malformed binary STL data (the facet count, {} when the file "
+                                "was opened, was none the reader could take when it was read)",
+                                opened)};
+        if (report.trianglesRead < binary.meshFacets)
             return {Outcome::Malformed,
                     fmt::format("malformed binary STL data (the file ended after {} of the {} "
-                                "facets its header counts)",
-                                report.trianglesRead, headerFacets)};
+                                "its header counts)",
+                                report.trianglesRead,
+                                counted(binary.meshFacets, "facet", "facets"))};
         return {Outcome::Malformed, "malformed binary STL data"};
     }
     constexpr std::string_view prefix = "STL file error: ";
@@ -128,7 +199,13 @@ NoProductExplanation explainNoProduct(const FileReport& report, long long header
             std::string detail = line.substr(prefix.size());
             while (!detail.empty() && (detail.back() == '.' || detail.back() == ' '))
                 detail.pop_back();
-            return {Outcome::Malformed, fmt::format("malformed ASCII STL data ({})", detail)};
+            // The reader wants the file to begin with its "solid" line: show the one it has.
+            std::string hint;
+            if (detail == "expected \"solid\"" && !lead.empty())
+                hint =
+                    fmt::format("its first line is {}",
+                                firstLine(lead, lead.size() < static_cast<std::size_t>(leadBytes)));
+            return {Outcome::Malformed, fmt::format("malformed ASCII STL data ({})", detail), hint};
         }
     // Every other failure of the ASCII reader writes an error line; only counts beyond what a
     // mesh holds end it without one.

@@ -25,11 +25,21 @@ Explanation explainRefusal(const FileProbe& probe, int code, std::string_view le
 struct NoProductExplanation {
     Outcome outcome; // Malformed, or TooLarge for counts beyond what the importer holds
     std::string reason;
+    std::string hint = {}; // empty when there is nothing to add
+};
+
+// What the binary reader did with a file, as the importer left it.
+struct BinaryRead {
+    long long openingFacets = 0; // the count the opening read from the header, 0 to 2^32 - 1
+    // The reader dropped its mesh: its answer to a count whose corners an int cannot count.
+    bool meshDropped = false;
+    long long meshFacets = -1; // the facets the reader sized its mesh for; -1: it made none
 };
 
 // For a file that opened as STL and gave a model without product: `report` as the import left
-// it (its form, the facets stored, the log lines) and, for a binary file, the facet count its
-// header gives.
-NoProductExplanation explainNoProduct(const FileReport& report, long long headerFacets);
+// it (its form, the facets stored, the log lines), for a binary file what its reader did, and
+// the file's first bytes (up to 84) as this process reads them after the import.
+NoProductExplanation explainNoProduct(const FileReport& report, const BinaryRead& binary,
+                                      std::string_view lead);
 
 } // namespace stlio

@@ -25,6 +25,7 @@
 #include "FileFacts.h"
 #include "FileProbe.h"
 #include "LogLines.h"
+#include "ReportWords.h"
 #include "SolidSplit.h"
 #include "TitleText.h"
 #include "ToolImport.h"
@@ -84,19 +85,21 @@ void warnAboutTolerance(const StlOptions& options, FileReport& report) {
         report.cleanup ? report.cleanup->degenerateRemoved - report.cleanup->degenerateWritten : 0;
     const long long kept = report.mesh->vertices;
     if (collapsed > 0)
+        report.warnings.push_back(
+            fmt::format("the merge tolerance {} collapsed {} of {} the file writes whole",
+                        floatText(options.tolerance), collapsed,
+                        counted(report.trianglesRead, "triangle", "triangles")));
+    const long long facets = report.mesh->triangles + std::max(collapsed, 0LL);
+    if (kept < facets / 4)
         report.warnings.push_back(fmt::format(
-            "the merge tolerance {:g} collapsed {} of {} triangles the file writes whole",
-            options.tolerance, collapsed, report.trianglesRead));
-    if (kept < (report.mesh->triangles + std::max(collapsed, 0LL)) / 4)
-        report.warnings.push_back(fmt::format(
-            "the merge tolerance {:g} left {} vertices of {} read, fewer than half of what "
-            "{} facets of a closed surface need",
-            options.tolerance, kept, report.verticesRead,
-            report.mesh->triangles + std::max(collapsed, 0LL)));
+            "the merge tolerance {} left {} of {} read, fewer than half of what {} of a "
+            "closed surface need",
+            floatText(options.tolerance), counted(kept, "vertex", "vertices"), report.verticesRead,
+            counted(facets, "facet", "facets")));
 }
 
 void runImport(const std::string& path, const FileProbe& probe, const ImportSettings& settings,
-               FileReport& report, long long& headerFacets, const MeshSink& sink) {
+               FileReport& report, BinaryRead& binaryRead, const MeshSink& sink) {
     std::unique_ptr<ImportWatch> watch =
         settings.watch ? settings.watch(path, probe.size) : nullptr;
 
@@ -129,7 +132,7 @@ void runImport(const std::string& path, const FileProbe& probe, const ImportSett
     if (report.model->productShapes == 0 || report.model->meshes.empty()) {
         // Explained once the log lines are in: the ASCII reader's error line tells why.
         report.outcome = Outcome::Malformed;
-        headerFacets = importer.headerFacets();
+        binaryRead = {importer.headerFacets(), importer.meshDropped(), importer.meshFacets()};
         return;
     }
     const znGeom::CompactMesh& mesh = *report.model->meshes.front();
@@ -180,9 +183,9 @@ FileReport importWhole(const std::string& path, const ImportSettings& settings,
     }
 
     LogLines log;
-    long long headerFacets = 0;
+    BinaryRead binaryRead;
     try {
-        runImport(path, probe, settings, report, headerFacets, sink);
+        runImport(path, probe, settings, report, binaryRead, sink);
     } catch (const std::bad_alloc&) {
         report.outcome = Outcome::Internal;
         report.reason = "out of memory";
@@ -195,9 +198,11 @@ FileReport importWhole(const std::string& path, const ImportSettings& settings,
         report.model->meshes.clear();
     report.log = log.take();
     if (report.outcome == Outcome::Malformed) {
-        const NoProductExplanation why = explainNoProduct(report, headerFacets);
+        const NoProductExplanation why = explainNoProduct(
+            report, binaryRead, leadingBytes(path, znTranslatorStl::stlFormat::headerSize));
         report.outcome = why.outcome;
         report.reason = why.reason;
+        report.hint = why.hint;
     }
     if (!shownAs.empty()) {
         report.path = shownAs;

@@ -64,6 +64,27 @@ std::string escapeUnprintable(std::string_view text) {
     return out;
 }
 
+bool isText(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if ((byte >= 0x20 && byte < 0x7f) || isSpace(bytes[i])) {
+            ++i;
+        } else if (const std::size_t n = byte >= 0x80 ? utf8Length(bytes.substr(i)) : 0; n > 0) {
+            i += n;
+        } else {
+            // A lead byte whose sequence the end cut: what follows it is all continuation bytes.
+            const std::size_t wanted = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc2 ? 2 : 0;
+            if (wanted == 0 || bytes.size() - i >= wanted)
+                return false;
+            for (std::size_t k = i + 1; k < bytes.size(); ++k)
+                if ((static_cast<unsigned char>(bytes[k]) & 0xc0) != 0x80)
+                    return false;
+            return true;
+        }
+    }
+    return true;
+}
+
 std::string binaryTitle(std::string_view titleBytes) {
     while (!titleBytes.empty() && (titleBytes.back() == '\0' || titleBytes.back() == ' '))
         titleBytes.remove_suffix(1);

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "PartsReport.h"
+#include "PartsJson.h"
+#include "ReportWords.h"
 
 namespace stlio {
 
@@ -50,6 +51,22 @@ json shellsToJson(const MeshMeasures& mesh) {
 json meshToJson(const MeshMeasures& mesh) {
     const bool finite = mesh.finite();
     const EdgeCensus& census = mesh.census;
+    // No triangle, no surface: nothing to call closed, wound or enclosing.
+    if (mesh.triangles == 0)
+        return {
+            {"vertices", mesh.vertices},
+            {"triangles", 0},
+            {"degenerateTriangles", 0},
+            {"nonFiniteVertices", mesh.nonFiniteVertices},
+            {"boundingBox", nullptr},
+            {"area", finite ? json(0.0) : json(nullptr)},
+            {"volume", nullptr},
+            {"signedVolume", nullptr},
+            {"closed", false},
+            {"orientation", nullptr},
+            {"edges", {{"total", 0}, {"usedByOne", 0}, {"usedByTwo", 0}, {"usedByMore", 0}}},
+            {"shells", json::array()},
+        };
     return {
         {"vertices", mesh.vertices},
         {"triangles", mesh.triangles},
@@ -130,8 +147,6 @@ json fileToJson(const FileReport& report, bool withTree) {
             summary["shape"] = model.shapeName;
         if (!model.lengthUnit.empty())
             summary["lengthUnit"] = model.lengthUnit;
-        if (withTree)
-            summary["tree"] = treeToJson(model.root);
         file["model"] = std::move(summary);
         if (withTree)
             file["tree"] = treeToJson(model.root);
@@ -146,7 +161,7 @@ json runToJson(const StlOptions& options, const std::vector<json>& files, int ex
         {"options",
          {{"wantMergeVertices", options.mergeVertices},
           {"wantDeleteDuplicateTris", options.deleteDuplicates},
-          {"mergeVerticesTolerance", options.tolerance}}},
+          {"mergeVerticesTolerance", floatDecimal(options.tolerance)}}},
         {"files", files},
         {"exitStatus", exitStatus},
     };

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "JsonReport.h"
+#include "PartsJson.h"
 
 namespace stlio {
 

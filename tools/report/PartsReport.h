@@ -1,12 +1,10 @@
 #pragma once
 
-// What the report says of the two things a file's report may carry beside its import: the
+// What the text report says of the two things a file's report may carry beside its import: the
 // mesh written out (--output) and the solids imported one by one (--split-solids).
 
 #include <cstdio>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "FileReport.h"
 #include "TextReport.h"
@@ -17,11 +15,8 @@ namespace stlio {
 void printOutputFact(std::FILE* out, const FileReport& report);
 // "stlio: cannot write PATH: WHY" where the file could not be written; nothing otherwise.
 void printOutputFailure(std::FILE* out, const FileReport& report);
-nlohmann::ordered_json outputToJson(const OutputRecord& output);
 
 // The report of a file of several solids: the file's own facts, then each solid's report.
 void printSolidsText(std::FILE* out, const FileReport& report, const TextStyle& style);
-// The array "solids": each solid's place and name, then its report as a file's.
-nlohmann::ordered_json solidsToJson(const FileReport& report, bool withTree);
 
 } // namespace stlio

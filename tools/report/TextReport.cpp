@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include <fmt/format.h>
 
 #include "PartsReport.h"
+#include "ReportWords.h"
 
 namespace stlio {
 
@@ -45,13 +47,17 @@ void printTree(std::FILE* out, const TreeNode& node, int depth) {
 }
 
 // Six significant digits without an exponent for everyday magnitudes: 1000000, 24384.2, 0.0125.
-std::string number(double value) {
+// With a `precision`, no digit below it: 0 for what is smaller.
+std::string number(double value, double precision = 0) {
     const double magnitude = std::fabs(value);
-    if (magnitude == 0.0)
+    if (magnitude == 0.0 || magnitude < precision)
         return "0";
     if (!std::isfinite(value) || magnitude < 1e-4 || magnitude >= 1e12)
         return fmt::format("{:.6g}", value);
-    const int decimals = std::max(0, 5 - static_cast<int>(std::floor(std::log10(magnitude))));
+    int decimals = std::max(0, 5 - static_cast<int>(std::floor(std::log10(magnitude))));
+    if (precision > 0)
+        decimals =
+            std::min(decimals, std::max(0, static_cast<int>(std::ceil(-std::log10(precision)))));
     std::string text = fmt::format("{:.{}f}", value, decimals);
     if (text.find('.') != std::string::npos) {
         while (text.back() == '0')
@@ -74,9 +80,10 @@ std::string volumeText(const EdgeCensus& census, double signedVolume, bool finit
     if (!census.closed())
         return "none: the mesh is not closed";
     if (!census.consistent())
-        return fmt::format("none: closed, but {} edges are run the same way by both their "
-                           "triangles (reversed facets)",
-                           census.inconsistentEdges);
+        return fmt::format("none: closed, but {} the same way by both {} triangles (reversed "
+                           "facets)",
+                           counted(census.inconsistentEdges, "edge is run", "edges are run"),
+                           census.inconsistentEdges == 1 ? "its" : "their");
     return withUnit(number(std::fabs(signedVolume)), unit, "³") +
            fmt::format(" (closed; triangles face {})", signedVolume >= 0 ? "outwards" : "inwards");
 }
@@ -84,9 +91,10 @@ std::string volumeText(const EdgeCensus& census, double signedVolume, bool finit
 std::string windingText(const EdgeCensus& census) {
     if (census.consistent())
         return "consistent: every edge two triangles share is run once each way";
-    return fmt::format("inconsistent: {} of {} shared edges are run the same way by both "
-                       "their triangles",
-                       census.inconsistentEdges, census.manifoldEdges);
+    return fmt::format("inconsistent: {} of {} shared edges {} run the same way by both their "
+                       "triangles",
+                       census.inconsistentEdges, census.manifoldEdges,
+                       census.inconsistentEdges == 1 ? "is" : "are");
 }
 
 constexpr int shellsListed = 10; // more would bury the rest of the report
@@ -100,7 +108,8 @@ void printShells(std::FILE* out, const MeshMeasures& mesh, const std::string& un
               fmt::format("{}: separate parts, no edge shared between them", mesh.shells.size()));
     for (std::size_t i = 0; i < mesh.shells.size() && i < shellsListed; ++i) {
         const ShellMeasures& shell = mesh.shells[i];
-        fmt::print(out, "    shell {}: {} triangles, volume {}\n", i + 1, shell.triangles,
+        fmt::print(out, "    shell {}: {}, volume {}\n", i + 1,
+                   counted(shell.triangles, "triangle", "triangles"),
                    volumeText(shell.census, shell.signedVolume, mesh.finite(), unit));
     }
     if (mesh.shells.size() > shellsListed)
@@ -108,41 +117,52 @@ void printShells(std::FILE* out, const MeshMeasures& mesh, const std::string& un
 }
 
 void printCleanup(std::FILE* out, const CleanupCounts& done) {
-    std::string collapsed = fmt::format("{} collapsed triangles dropped", done.degenerateRemoved);
+    std::string collapsed = counted(done.degenerateRemoved, "collapsed triangle dropped",
+                                    "collapsed triangles dropped");
     if (done.degenerateRemoved > 0)
         collapsed += fmt::format(" ({} written with equal corners)",
                                  std::min(done.degenerateWritten, done.degenerateRemoved));
-    printFact(out, "clean-up",
-              fmt::format("{} vertices merged, {}, {} duplicates removed, {} unused vertices "
-                          "dropped",
-                          done.verticesMerged, collapsed, done.duplicatesRemoved,
-                          done.unusedVerticesRemoved));
+    printFact(
+        out, "clean-up",
+        fmt::format("{}, {}, {}, {}",
+                    counted(done.verticesMerged, "vertex merged", "vertices merged"), collapsed,
+                    counted(done.duplicatesRemoved, "duplicate removed", "duplicates removed"),
+                    counted(done.unusedVerticesRemoved, "unused vertex dropped",
+                            "unused vertices dropped")));
 }
 
 void printMesh(std::FILE* out, const MeshMeasures& mesh, const std::string& unit) {
-    std::string counts = fmt::format("{} vertices, {} triangles", mesh.vertices, mesh.triangles);
+    std::string counts = fmt::format("{}, {}", counted(mesh.vertices, "vertex", "vertices"),
+                                     counted(mesh.triangles, "triangle", "triangles"));
     if (mesh.degenerateTriangles > 0)
         counts += fmt::format(" ({} degenerate)", mesh.degenerateTriangles);
     printFact(out, "after clean-up", counts);
 
     if (!mesh.finite()) {
         printFact(out, "non-finite",
-                  fmt::format("{} vertices with a NaN or infinite coordinate: no bounding box, "
-                              "area or volume",
-                              mesh.nonFiniteVertices));
+                  fmt::format("{} a NaN or infinite coordinate: no bounding box, area or volume",
+                              counted(mesh.nonFiniteVertices, "vertex with", "vertices with")));
     } else if (mesh.triangles == mesh.degenerateTriangles) {
         printFact(out, "bounding box", "none: no triangle is left");
     } else {
         const auto& lo = mesh.lower;
         const auto& hi = mesh.upper;
+        // Float coordinates hold about seven digits of the box's size: the digits below that
+        // are the exporter's rounding (a corner at -3.5e-15 on a side of 4), not the part's.
+        const double extent = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
+        const double precision = extent * std::numeric_limits<float>::epsilon();
+        const auto figure = [precision](double value) { return number(value, precision); };
         const std::string box =
-            fmt::format("x {} .. {}, y {} .. {}, z {} .. {}", number(lo[0]), number(hi[0]),
-                        number(lo[1]), number(hi[1]), number(lo[2]), number(hi[2]));
-        const std::string size = fmt::format(" (size {} x {} x {})", number(hi[0] - lo[0]),
-                                             number(hi[1] - lo[1]), number(hi[2] - lo[2]));
+            fmt::format("x {} .. {}, y {} .. {}, z {} .. {}", figure(lo[0]), figure(hi[0]),
+                        figure(lo[1]), figure(hi[1]), figure(lo[2]), figure(hi[2]));
+        const std::string size = fmt::format(" (size {} x {} x {})", figure(hi[0] - lo[0]),
+                                             figure(hi[1] - lo[1]), figure(hi[2] - lo[2]));
         printFact(out, "bounding box", withUnit(box, unit) + size);
         printFact(out, "surface area", withUnit(number(mesh.area), unit, "²"));
     }
+    // No triangle, no surface: nothing to call closed, wound or enclosing.
+    if (mesh.triangles == 0)
+        return;
     printFact(out, "volume", volumeText(mesh.census, mesh.signedVolume, mesh.finite(), unit));
     printShells(out, mesh, unit);
     const EdgeCensus& census = mesh.census;
@@ -158,16 +178,32 @@ void printMesh(std::FILE* out, const MeshMeasures& mesh, const std::string& unit
 void printBinaryConvention(std::FILE* out, const FileReport& report) {
     printFact(out, "binary facets",
               fmt::format("stored clockwise about the normals in the file, so a well-made closed "
-                          "part faces inwards; {} facets with a zero normal kept as read",
-                          report.zeroNormalFacets));
+                          "part faces inwards; {} a zero normal kept as read",
+                          counted(report.zeroNormalFacets, "facet with", "facets with")));
+}
+
+// What follows the reason on a failure line: the importer's code and message, then the hint.
+std::string failureDetails(const FileReport& report) {
+    std::string details;
+    if (report.importError != 0) {
+        if (report.errorMessage.empty())
+            details += fmt::format(" (error {})", report.importError);
+        else
+            details += fmt::format(" (error {}: {})", report.importError, report.errorMessage);
+    }
+    if (!report.hint.empty())
+        details += fmt::format("; {}", report.hint);
+    return details;
 }
 
 std::string outcomeInWords(const FileReport& report) {
     switch (report.outcome) {
     case Outcome::Complete: {
         const ModelSummary& model = *report.model;
-        return fmt::format("complete model: product \"{}\" with shape \"{}\"", model.productName,
-                           model.shapeName);
+        return fmt::format(
+            "complete model{}: product \"{}\" with shape \"{}\"",
+            report.mesh && report.mesh->triangles == 0 ? ", but empty (no triangle is left)" : "",
+            model.productName, model.shapeName);
     }
     case Outcome::Malformed:
     case Outcome::TooLarge:
@@ -191,9 +227,9 @@ void printTextReport(std::FILE* out, const FileReport& report, const TextStyle& 
         for (const std::string& line : report.log)
             fmt::print(out, "  log: {}\n", line);
     if (report.classified) {
-        printFact(
-            out, "format",
-            fmt::format("{} STL, title \"{}\"", report.binary ? "binary" : "ASCII", report.title));
+        printFact(out, "format",
+                  fmt::format("{} STL, title {}", report.binary ? "binary" : "ASCII",
+                              quoted(report.title)));
         printFact(out, "triangles read", fmt::format("{}", report.trianglesRead));
         if (report.binary)
             printBinaryConvention(out, report);
@@ -204,7 +240,11 @@ void printTextReport(std::FILE* out, const FileReport& report, const TextStyle& 
         printMesh(out, *report.mesh, report.model ? report.model->lengthUnit : std::string());
     }
     printOutputFact(out, report);
-    printFact(out, "outcome", outcomeInWords(report));
+    printFact(out, "outcome",
+              outcomeInWords(report) +
+                  (style.failureInOutcome && report.outcome != Outcome::Complete
+                       ? failureDetails(report)
+                       : std::string()));
     if (style.tree && report.model) {
         fmt::print(out, "  model tree\n");
         printTree(out, report.model->root, 0);
@@ -223,15 +263,7 @@ void printFailureLine(std::FILE* out, const FileReport& report) {
     std::string line = fmt::format("stlio: {}: {}", report.path, report.reason);
     if (report.outcome == Outcome::Malformed || report.outcome == Outcome::TooLarge)
         line += ", the model has no product";
-    if (report.importError != 0) {
-        if (report.errorMessage.empty())
-            line += fmt::format(" (error {})", report.importError);
-        else
-            line += fmt::format(" (error {}: {})", report.importError, report.errorMessage);
-    }
-    if (!report.hint.empty())
-        line += fmt::format("; {}", report.hint);
-    fmt::print(out, "{}\n", line);
+    fmt::print(out, "{}{}\n", line, failureDetails(report));
 }
 
 void printWarningLines(std::FILE* out, const FileReport& report) {

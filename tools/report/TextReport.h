@@ -9,6 +9,9 @@ namespace stlio {
 struct TextStyle {
     bool log = true;   // the importer's log lines
     bool tree = false; // the whole model tree
+    // The outcome line of a failure carries the whole failure line (code, message, hint), for
+    // a terminal that would otherwise show the failure twice.
+    bool failureInOutcome = false;
 };
 
 // Prints the report on one file in words, one fact a line, as a user reads it.
