@@ -217,9 +217,9 @@ void checkAdjacency(const CompactMesh& mesh, const znGeom::MeshAdjTris& table) {
     MESH_CHECK(table.getNumTriangles() == s.numTriangles(), step, "triangle count");
     if (s.numVertices() == 0)
         return;
-    MESH_CHECK(table.offsets.front() == 0, step, "first offset");
-    MESH_CHECK(table.offsets.back() == static_cast<int>(table.triangles.size()), step,
-               "last offset");
+    MESH_CHECK(table.offsets[0] == 0, step, "first offset");
+    MESH_CHECK(table.offsets[table.offsets.size() - 1] == static_cast<int>(table.triangles.size()),
+               step, "last offset");
     std::size_t expectedEntries = 0;
     for (int v = 0; v < s.numVertices(); ++v) {
         MESH_CHECK(table.offsets[v] <= table.offsets[v + 1], step, "offsets decrease");

@@ -7,7 +7,6 @@
 #include <pybind11/stl.h>
 
 #include <climits>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,8 +17,8 @@
 
 #include "FileImport.h"
 #include "JsonReport.h"
+#include "LogLines.h"
 #include "OptionGate.h"
-#include "ThreadLog.h"
 #include "stlErrorText.h"
 #include "stlImport.h"
 
@@ -60,7 +59,7 @@ struct HeldModel {
 
 ImportOutcome importFile(const std::string& path, const znModelDefn::velmo_options& options) {
     ImportOutcome result;
-    stlio::python::ThreadLog log;
+    stlio::LogLines log; // this thread's lines, whatever other threads import meanwhile
     {
         stlio::python::OptionGate::Pass pass(options);
         ModuleImport importer;
@@ -141,15 +140,9 @@ std::string reportFile(const std::string& path, bool merge, float tolerance, boo
         py::gil_scoped_release unlocked;
         stlio::ImportSettings settings;
         settings.options = {merge, removeDuplicates, tolerance};
-        // The tool's import takes the message stream over for its log lines, one import at a
-        // time, and leaves it without a handler: reports run one at a time, and the module's
-        // own handler is put back after each.
-        static std::mutex oneAtATime;
-        const std::lock_guard<std::mutex> held(oneAtATime);
         stlio::python::OptionGate::Pass pass(options);
         text = stlio::fileToJson(stlio::importFile(path, settings), tree)
                    .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-        stlio::python::ThreadLog::install();
     }
     return text;
 }
@@ -158,7 +151,6 @@ std::string reportFile(const std::string& path, bool merge, float tolerance, boo
 
 PYBIND11_MODULE(_stlio, module) {
     module.doc() = "The compiled core of stlio: use the functions of the stlio package.";
-    stlio::python::ThreadLog::install();
     module.def("read_file", &readFile, py::arg("path"), py::arg("merge"), py::arg("tolerance"),
                py::arg("remove_duplicates"),
                "Imports one STL file; returns a dict of the outcome, the log lines and, for a "

@@ -80,7 +80,7 @@ def write_jsonl(paths, client, out, **options):
     returns the highest exit status among them (0 when all are complete)."""
     status = 0
     for report in report_files(paths, client, **options):
-        out.write(json.dumps(report, ensure_ascii=False) + "\n")
+        out.write(json.dumps(report, ensure_ascii=False, separators=(",", ":")) + "\n")
         status = max(status, report.get("exitStatus", 3))
     return status
 

@@ -76,6 +76,21 @@ def test_a_failed_task_is_a_row_for_each_of_its_files(client, tmp_path):
     assert "tolerance" in rows[0]["error"]["reason"]
 
 
+def test_a_folder_on_the_cluster_gives_the_tools_json_lines(client, tmp_path):
+    import stlio.dask
+
+    for path in packaged_stl_files()[:12] + [SAMPLE, SAMPLE_BINARY]:
+        link = tmp_path / os.path.relpath(path, "/")
+        link.parent.mkdir(parents=True, exist_ok=True)
+        link.symlink_to(path)
+    (tmp_path / "usr" / "Z.STL").write_bytes(b"not an STL file, just text\n" * 4)
+    out = io.StringIO()
+    stlio.dask.write_jsonl(stlio.dask.stl_files(tmp_path), client, out)
+    done = subprocess.run([os.environ["STLIO_TOOL"], "--jsonl", str(tmp_path)],
+                          capture_output=True, encoding="utf-8")
+    assert out.getvalue() and out.getvalue().splitlines() == done.stdout.splitlines()
+
+
 def test_folder_walk_finds_stl_files_in_any_case_sorted(tmp_path):
     import stlio.dask
 

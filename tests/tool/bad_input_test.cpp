@@ -92,12 +92,13 @@ const char* const facetShortOfACorner = "solid short\n"
 const BadInput badInputs[] = {
     {"missing", [](const stltest::TempDir& d) { return d.path("missing.stl"); }, 1, "not opened",
      "no such file (error 3: STL file does not exist.)"},
+    // A folder is walked for its .stl files; one with none is reported as not opened.
     {"directory",
      [](const stltest::TempDir& d) {
          std::filesystem::create_directory(d.path("folder.stl"));
          return d.path("folder.stl");
      },
-     1, "not opened", "is a directory, not a file (error 1: Initialization error.)"},
+     1, "not opened", "is a folder that holds no .stl file"},
     {"empty", [](const stltest::TempDir& d) { return d.write("empty.stl", ""); }, 1, "not opened",
      "empty file, where STL needs at least 84 bytes (error 1: Initialization error.)"},
     {"tenBytesOfJunk",

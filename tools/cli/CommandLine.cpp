@@ -30,6 +30,8 @@ Examples:
   stlio --tolerance 0.01 *.stl   merge vertices closer than 0.01
   stlio --json a.stl b.stl | jq '.files[].mesh.closed'
   stlio - < part.stl             read the file from standard input
+  stlio -j 8 parts/              every .stl file under the folder, 8 at a time, and a summary
+  stlio -j 8 --jsonl parts/ > parts.jsonl   one JSON line per file, in order
   stlio -o clean.stl part.stl    write the cleaned mesh as binary STL, facing outwards
   stlio -o out/ --format ply *.stl
                                  write each file's mesh as out/NAME.ply
@@ -53,6 +55,18 @@ const CLI::Validator toleranceCheck(
         } catch (const std::exception&) {
             return fmt::format("'{}' is not a number", text);
         }
+        return {};
+    },
+    "");
+
+// Files imported at once: a whole number from 1 to maxJobs.
+constexpr int maxJobs = 1024;
+const CLI::Validator jobsCheck(
+    [](std::string& text) -> std::string {
+        const bool digits = !text.empty() && text.size() <= 4 &&
+                            text.find_first_not_of("0123456789") == std::string::npos;
+        if (!digits || std::stoi(text) < 1 || std::stoi(text) > maxJobs)
+            return fmt::format("'{}' is not a whole number from 1 to {}", text, maxJobs);
         return {};
     },
     "");
@@ -117,8 +131,10 @@ int parseCommandLine(int argc, char** argv, ToolOptions& options) {
 
     bool noMerge = false;
     bool keepDuplicates = false;
-    app.add_option("FILE", options.files,
-                   "STL files to import ('-' for standard input); without one, the bundled sample")
+    app.add_option(
+           "FILE", options.files,
+           "STL files or folders to import ('-' for standard input); without one, the bundled "
+           "sample")
         ->type_name("");
     app.add_flag("--no-merge", noMerge,
                  "Compact the mesh only, merging no vertices (wantMergeVertices off)");
@@ -133,6 +149,14 @@ int parseCommandLine(int argc, char** argv, ToolOptions& options) {
     app.add_flag("--json", options.json,
                  "Print one JSON document for the run; log lines go into it");
     app.add_flag("-q,--quiet", options.quiet, "Leave out the importer's log lines");
+    CLI::Option* jsonLines =
+        app.add_flag("--jsonl", options.jsonLines,
+                     "Print one JSON document per file, one a line, as each file is done");
+    app.add_option("-j,--jobs", options.jobs,
+                   "Import up to N files at once; the output stays in the order of the files")
+        ->type_name("N")
+        ->check(jobsCheck);
+
     std::string target, formatName;
     bool ascii = false, force = false;
     CLI::Option* output =
@@ -159,6 +183,11 @@ int parseCommandLine(int argc, char** argv, ToolOptions& options) {
     if (noMerge && tolerance->count() > 0) {
         fmt::print(stderr, "stlio: --tolerance with --no-merge: no vertices are merged, so no "
                            "tolerance applies\nRun 'stlio --help' for the options.\n");
+        return exitUsage;
+    }
+    if (options.json && jsonLines->count() > 0) {
+        fmt::print(stderr, "stlio: --json with --jsonl: choose one document for the run or one "
+                           "a file\nRun 'stlio --help' for the options.\n");
         return exitUsage;
     }
     if (output->count() == 0 && (ascii || force || !formatName.empty()))

@@ -11,13 +11,15 @@ namespace stlio {
 
 // What the user asked for.
 struct ToolOptions {
-    std::vector<std::string> files; // empty: the bundled sample
+    std::vector<std::string> files; // empty: the bundled sample; a folder: its .stl files
 
     StlOptions stl; // the "stl" option group, as the flags set it
 
-    bool tree = false;  // print the whole model tree
-    bool json = false;  // one JSON document on standard output
-    bool quiet = false; // leave out the importer's log lines
+    bool tree = false;      // print the whole model tree
+    bool json = false;      // one JSON document on standard output
+    bool quiet = false;     // leave out the importer's log lines
+    bool jsonLines = false; // one JSON document per file, one a line
+    int jobs = 1;           // files imported at once
 
     std::optional<OutputSettings> output; // where the meshes are written (--output)
     bool splitSolids = false;             // import each solid of a file on its own

@@ -2,10 +2,15 @@
 //
 // The program is a host of the library: it installs the "stl" option group from its flags,
 // takes over the host's message stream to keep the importer's log lines, shows the clean-up's
-// progress on a terminal, and walks each model it gets back.
+// progress on a terminal, and walks each model it gets back. Several files may be imported at
+// once on threads of its own; the library starts none, and separate importers are safe across
+// threads with the option group set once before the first.
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -14,14 +19,44 @@
 #include "CommandLine.h"
 #include "ExitStatus.h"
 #include "FileImport.h"
+#include "FileOutput.h"
+#include "FilesProgress.h"
 #include "ImportProgress.h"
+#include "InputFiles.h"
 #include "JsonReport.h"
+#include "OrderedJobs.h"
 #include "ProgressLine.h"
+#include "RunSummary.h"
 #include "SampleFile.h"
 #include "StdinCopy.h"
-#include "TextReport.h"
+
+namespace {
+
+// Results waiting for their turn to be written, per job: enough that a slow file holds up
+// no thread for long, few enough that the reports held stay small.
+constexpr std::size_t windowPerJob = 4;
+
+stlio::FileReport folderWithoutFiles(const std::string& path) {
+    stlio::FileReport report;
+    report.path = path;
+    report.outcome = stlio::Outcome::NotOpened;
+    report.reason = "is a folder that holds no .stl file";
+    return report;
+}
+
+void write(std::FILE* stream, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    // Freed memory stays with the process for the next allocation: the analysis then reuses the
+    // pages the import freed instead of faulting in fresh zeroed ones (2,738 page faults, not
+    // 9,266, on the 1M binary sphere), and the peak stays the import's own.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+
     stlio::ToolOptions options;
     if (const int status = stlio::parseCommandLine(argc, argv, options); status >= 0)
         return status;
@@ -35,22 +70,33 @@ int main(int argc, char** argv) {
         }
         options.files.push_back(sample);
     }
+    const std::vector<stlio::InputFile> inputs = stlio::expandInputs(options.files);
 
+    // Once, before any import: the importers made on every thread read it.
     stlio::installStlOptions(options.stl);
 
+    const stlio::OutputStyle style{options.json        ? stlio::OutputForm::Json
+                                   : options.jsonLines ? stlio::OutputForm::JsonLines
+                                                       : stlio::OutputForm::Text,
+                                   !options.quiet, options.tree,
+                                   !options.json && !options.jsonLines &&
+                                       stlio::shareTerminal(stdout, stderr)};
+    // Progress only where a person watches it: never in JSON, never into a pipe.
+    const bool watched = style.form == stlio::OutputForm::Text && stlio::isTerminal(stderr);
     stlio::ImportSettings settings;
     settings.options = options.stl;
     settings.output = options.output;
     settings.splitSolids = options.splitSolids;
-    // A progress line only where a person watches it: never in JSON, never into a pipe.
-    if (!options.json && stlio::isTerminal(stderr))
+    // A file's own progress takes the host's one progress handler: only one import at a time.
+    if (watched && options.jobs == 1)
         settings.watch = [](const std::string& path, long long size) {
             return stlio::showImportProgress(stderr, path, size);
         };
 
     // "-" is standard input, read once into a file the importer can measure and rewind.
     std::unique_ptr<stlio::StdinCopy> stdinCopy;
-    if (std::find(options.files.begin(), options.files.end(), "-") != options.files.end()) {
+    if (std::any_of(inputs.begin(), inputs.end(),
+                    [](const stlio::InputFile& input) { return input.path == "-"; })) {
         stdinCopy = std::make_unique<stlio::StdinCopy>();
         if (stdinCopy->path().empty()) {
             fmt::print(stderr, "stlio: <stdin>: {}\n", stdinCopy->failure());
@@ -58,32 +104,43 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Where the report and the failure lines share a terminal, a failure is told once: in full
-    // on the report's outcome line.
-    const bool oneTerminal = !options.json && stlio::shareTerminal(stdout, stderr);
+    const auto importInput = [&](std::size_t i) {
+        const stlio::InputFile& input = inputs[i];
+        const stlio::FileReport report =
+            input.emptyFolder   ? folderWithoutFiles(input.path)
+            : input.path == "-" ? stlio::importFile(stdinCopy->path(), settings, "<stdin>")
+                                : stlio::importFile(input.path, settings);
+        return stlio::renderFile(report, style);
+    };
+
     int status = stlio::exitComplete;
     std::vector<nlohmann::ordered_json> files;
-    bool first = true;
-    for (const std::string& path : options.files) {
-        const stlio::FileReport report =
-            path == "-" ? stlio::importFile(stdinCopy->path(), settings, "<stdin>")
-                        : stlio::importFile(path, settings);
-        status = std::max(status, static_cast<int>(stlio::exitStatusOf(report)));
-        if (options.json) {
-            files.push_back(stlio::fileToJson(report, options.tree));
-        } else {
-            if (!first)
-                std::fputc('\n', stdout);
-            stlio::printTextReport(stdout, report, {!options.quiet, options.tree, oneTerminal});
-            // The report and the failure line may go to one terminal: keep them in order.
-            std::fflush(stdout);
-        }
-        stlio::printWarningLines(stderr, report);
-        if (!oneTerminal)
-            stlio::printFailureLine(stderr, report);
-        first = false;
-    }
-    if (options.json)
+    stlio::RunSummary summary;
+    stlio::FilesProgress progress(watched && inputs.size() > 1 ? stderr : nullptr, inputs.size());
+    const auto emit = [&](std::size_t i, stlio::FileOutput&& output) {
+        status = std::max(status, static_cast<int>(output.exitStatus));
+        summary.add(output.outcome, output.triangles);
+        progress.wipe();
+        if (style.form == stlio::OutputForm::Text && i > 0)
+            std::fputc('\n', stdout);
+        write(stdout, output.out);
+        if (output.json)
+            files.push_back(std::move(*output.json));
+        // The report and the failure line may go to one terminal: keep them in order.
+        std::fflush(stdout);
+        write(stderr, output.err);
+        progress.show(i + 1);
+    };
+    const auto jobs = static_cast<std::size_t>(options.jobs);
+    stlio::runInOrder<stlio::FileOutput>(inputs.size(), jobs, windowPerJob * jobs, importInput,
+                                         emit);
+    progress.wipe();
+
+    if (style.form == stlio::OutputForm::Json)
         stlio::printJson(stdout, stlio::runToJson(options.stl, files, status));
+    else if (style.form == stlio::OutputForm::Text && inputs.size() > 1) {
+        std::fputc('\n', stdout);
+        summary.print(stdout);
+    }
     return status;
 }

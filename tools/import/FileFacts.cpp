@@ -10,8 +10,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <znBase/ByteOrder.h>
@@ -45,23 +43,34 @@ long long countZeroNormals(const std::string& path, long long facets) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return 0;
-    struct stat info {};
-    const long long size = ::fstat(fd, &info) == 0 ? static_cast<long long>(info.st_size) : 0;
-    constexpr auto recordSize = static_cast<long long>(stlBinaryFacet::fileSize);
-    facets = std::min(facets, (size - static_cast<long long>(headerSize)) / recordSize);
-    // Mapped, not read: the pages are the ones the import just read, and no copy is made; they
-    // are mapped in one call rather than one fault at a time.
-    void* mapped = facets > 0 ? ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ,
-                                       MAP_PRIVATE | MAP_POPULATE, fd, 0)
-                              : MAP_FAILED;
-    ::close(fd);
-    if (mapped == MAP_FAILED)
-        return 0;
+    // Read through a small buffer of whole records, not mapped: a mapping of the whole file
+    // counts its pages in the process's resident memory, 50 MB at 1M facets, more than the
+    // model it reports on.
+    constexpr std::size_t recordSize = stlBinaryFacet::fileSize;
+    constexpr std::size_t bufferRecords = 4096;
+    const std::unique_ptr<unsigned char[]> buffer(new unsigned char[bufferRecords * recordSize]);
     long long zeroNormals = 0;
-    const auto* record = static_cast<const unsigned char*>(mapped) + headerSize;
-    for (long long r = 0; r < facets; ++r, record += recordSize)
-        zeroNormals += zeroNormal(record);
-    ::munmap(mapped, static_cast<std::size_t>(size));
+    off_t offset = headerSize;
+    while (facets > 0) {
+        const std::size_t want =
+            std::min(bufferRecords, static_cast<std::size_t>(facets)) * recordSize;
+        std::size_t have = 0;
+        while (have < want) {
+            const ssize_t n =
+                ::pread(fd, buffer.get() + have, want - have, offset + static_cast<off_t>(have));
+            if (n <= 0)
+                break;
+            have += static_cast<std::size_t>(n);
+        }
+        const std::size_t records = have / recordSize;
+        for (std::size_t r = 0; r < records; ++r)
+            zeroNormals += zeroNormal(buffer.get() + r * recordSize);
+        if (have < want)
+            break; // the file ends before the count
+        facets -= static_cast<long long>(records);
+        offset += static_cast<off_t>(have);
+    }
+    ::close(fd);
     return zeroNormals;
 }
 

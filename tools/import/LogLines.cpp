@@ -1,15 +1,33 @@
 #include "LogLines.h"
 
+#include <cstdio>
+
 #include <znBase/AppOutput.h>
 
 namespace stlio {
 
-LogLines::LogLines() {
-    znOS::AppOutput::getInstance()->message.setHandler([this](const char* text) { add(text); });
+namespace {
+
+thread_local LogLines* collector = nullptr;
+
+} // namespace
+
+LogLines::LogLines() : outer(collector) {
+    // Installed again by each collector, in case the host's handler was replaced meanwhile:
+    // the stream takes the swap while other threads write to it, and the handler is the same.
+    znOS::AppOutput::getInstance()->message.setHandler(&LogLines::route);
+    collector = this;
 }
 
 LogLines::~LogLines() {
-    znOS::AppOutput::getInstance()->message.setHandler({});
+    collector = outer;
+}
+
+void LogLines::route(const char* text) {
+    if (collector)
+        collector->add(text);
+    else
+        std::fputs(text, stderr);
 }
 
 void LogLines::add(const char* text) {

@@ -33,11 +33,15 @@ void meshAdjTris(const CompactMesh& mesh, MeshAdjTris& table) {
     const int numTriangles = mesh.getNumTriangles();
     const int* triangles = mesh.getTrianglesRaw();
 
-    // The counts start from zero; what the table held before is let go first, so that only one
-    // table is held at a time.
-    MeshAdjTris::Ints().swap(table.triangles);
+    // Fresh arrays, which read as zero without being written: the counts start from zero, and the
+    // rows are all written below. What the table held is let go first, so that only one table is
+    // held at a time. (Against vectors, which clear what they get, the import takes 1.11 times as
+    // long in a fresh process at 1M and 10M facets: the arrays' pages are then written twice and
+    // not advised for huge pages.)
+    table.triangles = MeshAdjTris::Ints();
+    table.offsets = MeshAdjTris::Ints();
     MeshAdjTris::Ints& offsets = table.offsets;
-    offsets.assign(static_cast<std::size_t>(numVertices) + 1, 0);
+    offsets.resize(static_cast<std::size_t>(numVertices) + 1);
     int* ends = offsets.data();
     // Triangles with an index out of range or a repeated corner: a merged mesh has none, and
     // then the filing needs no test per triangle.

@@ -50,8 +50,8 @@ public:
         return size;
     }
 
-    // Starts reading the first slot of the cell with hash h (without, blocks still taken: 59 ms
-    // against 52 ms).
+    // Starts reading the first slot of the cell with hash h (without, blocks still taken: 1.09
+    // times as long, 1.04-1.17, medians of 5 in 5 alternating fresh processes).
     void prefetch(std::uint64_t h) const { __builtin_prefetch(&slots[h & mask]); }
 
     // The slot of the cell with hash h whose head vertex satisfies isCell(head): the one holding
@@ -86,7 +86,8 @@ public:
 private:
     // A slot holds the head's index and, in the bits that the largest index leaves free, a few
     // more bits of the cell's hash: a probe passes over another cell without reading its head
-    // vertex (52 ms against 72 ms without).
+    // vertex (without: 1.43 times as long, 1.39-1.52, medians of 5 in 5 alternating fresh
+    // processes).
     unsigned tagOf(std::uint64_t h) const { return unsigned(h >> 33) & tagMask; }
 
     MeshArray<int> slots;

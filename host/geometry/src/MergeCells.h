@@ -32,16 +32,12 @@ inline bool samePosition(const float* p, const float* q) {
     return p[0] == q[0] && p[1] == q[1] && p[2] == q[2];
 }
 
-// floor() without a libm call or a conversion to integer: adding and taking away 1.5 * 2^52
-// rounds to a whole number. Between 2^51 and 2^52 doubles step by 0.5, so the shift cannot round
-// there and floor() does it; from 2^52 on they are whole already. The result is never -0.0, so
-// equal cells hash alike.
+// The whole number at or below q, never -0.0, so that equal cells hash alike. GCC expands
+// std::floor inline without a branch; the rounding by hand that stood here, with a branch per
+// axis, made the merge slower (BM_MergeVertices, 1M-facet soup, medians of 5 in 5 alternating
+// fresh processes: 34.3 ms against 44.4, ratio 0.77, 0.75-0.78).
 inline double wholeCell(double q) {
-    constexpr double shift = 0x1.8p52;
-    if (!(std::fabs(q) < 0x1p51))
-        return std::fabs(q) < 0x1p52 ? std::floor(q) : q;
-    const double t = (q + shift) - shift;
-    return t > q ? t - 1.0 : t + 0.0;
+    return std::floor(q) + 0.0;
 }
 
 // The cell after c; past 2^53 consecutive doubles are further apart than 1.

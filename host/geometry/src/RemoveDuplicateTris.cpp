@@ -31,7 +31,7 @@ bool fitsMesh(const MeshAdjTris& table, const CompactMesh& mesh) {
     const MeshAdjTris::Ints& offsets = table.offsets;
     const auto numVertices = static_cast<std::size_t>(mesh.getNumVertices());
     if (table.numTriangles != mesh.getNumTriangles() || offsets.size() != numVertices + 1 ||
-        offsets[0] != 0 || static_cast<std::size_t>(offsets.back()) != table.triangles.size())
+        offsets[0] != 0 || static_cast<std::size_t>(offsets[numVertices]) != table.triangles.size())
         return false;
     for (std::size_t v = 0; v < numVertices; ++v)
         if (offsets[v + 1] < offsets[v])
@@ -132,9 +132,9 @@ public:
 
     // Records that triangle t raises the highest vertex used so far from `highest` to s.high.
     void introduce(long long highest, const Sorted& s, int t) {
-        // Most triangles that bring a vertex in bring the next one only (1M sphere import:
-        // 65.3 M instructions in the walk against 75.3 M; BM_RemoveDuplicateTris faster in 3
-        // of 4 alternating rounds, by 2-7%).
+        // Most triangles that bring a vertex in bring the next one only (BM_RemoveDuplicateTris,
+        // medians of 5 in alternating fresh processes, without against with: 1M facets 1.042,
+        // 1.00-1.06; 10M 1.034, 1.02-1.05).
         if (s.high == highest + 1) {
             first_[s.high & (size - 1)] = t;
             return;

@@ -1,9 +1,5 @@
 #include "RenumberTriangles.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "MeshPass.h"
 
 namespace znGeom::detail {
@@ -32,21 +28,10 @@ bool isIdentitySoup(const int* triangles, int count, int numVertices) {
     if (static_cast<long long>(count) * 3 != numVertices)
         return false;
     // No early exit: a soup is read to its end anyway, and the loop stays a plain streaming read.
-    // Four indices at a time against their positions, the differences gathered by or: 1M-facet
-    // soup 5.3 M instructions against 18 M.
-    int k = 0;
+    // (Four indices at a time in SSE2 registers saved under 3% of the merge: BM_MergeVertices,
+    // 1M-facet soup, 7 alternating fresh processes, ratio 1.029, 1.00-1.10.)
     bool same = true;
-#if defined(__SSE2__)
-    __m128i expected = _mm_setr_epi32(0, 1, 2, 3);
-    __m128i differences = _mm_setzero_si128();
-    for (; k + 4 <= numVertices; k += 4) {
-        const __m128i got = _mm_loadu_si128(reinterpret_cast<const __m128i*>(triangles + k));
-        differences = _mm_or_si128(differences, _mm_xor_si128(got, expected));
-        expected = _mm_add_epi32(expected, _mm_set1_epi32(4));
-    }
-    same = _mm_movemask_epi8(_mm_cmpeq_epi32(differences, _mm_setzero_si128())) == 0xFFFF;
-#endif
-    for (; k < numVertices; ++k)
+    for (int k = 0; k < numVertices; ++k)
         same &= triangles[k] == k;
     return same;
 }

@@ -8,6 +8,7 @@
 #include <znGeom/MeshAlgorithms.h>
 
 #include "mesh_builder.h"
+#include "table_ints.h"
 
 using namespace stltest;
 
@@ -34,8 +35,8 @@ TEST(MeshAdjTris, ListsEachTriangleOnceUnderEachOfItsVertices) {
     EXPECT_EQ(row(table, 4), std::vector<int>{});
     EXPECT_EQ(row(table, 5), (std::vector<int>{2, 5, 6}));
     EXPECT_EQ(table.degree(1), 3);
-    EXPECT_EQ(table.offsets.front(), 0);
-    EXPECT_EQ(table.offsets.back(), int(table.triangles.size()));
+    EXPECT_EQ(table.offsets[0], 0);
+    EXPECT_EQ(table.offsets[6], int(table.triangles.size()));
 }
 
 TEST(MeshAdjTris, RefillingReplacesTheOldTable) {
@@ -46,7 +47,7 @@ TEST(MeshAdjTris, RefillingReplacesTheOldTable) {
     znGeom::meshAdjTris(*small, table);
     ASSERT_EQ(table.getNumVertices(), 3);
     EXPECT_EQ(table.getNumTriangles(), 1);
-    EXPECT_EQ(table.triangles, (znGeom::MeshAdjTris::Ints{0, 0, 0}));
+    EXPECT_EQ(intsOf(table.triangles), (std::vector<int>{0, 0, 0}));
 
     auto empty = makeMesh({}, {});
     znGeom::meshAdjTris(*empty, table);
@@ -88,6 +89,6 @@ TEST(MeshAdjTris, AgreesWithAPlainSearchWithAndWithoutUnusualTriangles) {
             }
             ASSERT_EQ(row(table, v), expected) << "vertex " << v;
         }
-        EXPECT_EQ(table.offsets.back(), int(table.triangles.size()));
+        EXPECT_EQ(table.offsets[numVertices], int(table.triangles.size()));
     }
 }

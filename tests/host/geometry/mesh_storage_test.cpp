@@ -135,7 +135,8 @@ TEST_P(FreshStorage, ReadsZeroWhenNewAndAfterShrinkAndRegrow) {
     EXPECT_TRUE(allZero(mesh.getVerticesRaw(), 6 * count, 3));
 
     znGeom::MeshAdjTris table;
-    table.offsets.assign(count, 7);
+    table.offsets.resize(count);
+    std::fill_n(table.offsets.data(), count, 7);
     table.offsets.resize(1);
     table.offsets.resize(count);
     EXPECT_EQ(table.offsets[0], 7);

@@ -15,6 +15,7 @@
 #include <znGeom/StandInExtension.h>
 
 #include "mesh_builder.h"
+#include "table_ints.h"
 
 using namespace stltest;
 
@@ -104,8 +105,8 @@ TEST_P(MeshRemoveDuplicateTrisTable, IsReplacedByOneOfTheMesh) {
     const std::int64_t ownProbes = znGeom::meshAlgorithmStats().duplicateProbes;
 
     znGeom::MeshAdjTris table;
-    table.offsets.assign(c.offsets.begin(), c.offsets.end());
-    table.triangles.assign(c.entries.begin(), c.entries.end());
+    setInts(table.offsets, c.offsets);
+    setInts(table.triangles, c.entries);
     table.numTriangles = c.numTriangles;
     auto mesh = makeMesh(Points(4), triangles);
     znGeom::resetMeshAlgorithmStats();
@@ -137,8 +138,8 @@ TEST(MeshRemoveDuplicateTris, TableOfTheRightSizeWithEntriesOutsideTheTrianglesI
     // over.
     auto mesh = makeMesh(Points(4), {{0, 1, 2}, {2, 1, 0}, {1, 2, 3}});
     znGeom::MeshAdjTris table;
-    table.offsets = {0, 3, 3, 3, 3};
-    table.triangles = {7, -3, 0};
+    setInts(table.offsets, {0, 3, 3, 3, 3});
+    setInts(table.triangles, {7, -3, 0});
     table.numTriangles = mesh->getNumTriangles();
     znGeom::meshRemoveDuplicateTris(*mesh, table);
     EXPECT_EQ(trianglesOf(*mesh), (Triangles{{0, 1, 2}, {2, 1, 0}, {1, 2, 3}}));
@@ -271,13 +272,15 @@ TEST(MeshRemoveDuplicateTris, ATableOfTheRightSizeDecidesWhatItLists) {
                                  int(random() % (numVertices + 1))});
         znGeom::MeshAdjTris table;
         table.numTriangles = count;
-        table.offsets = {0};
+        std::vector<int> offsets = {0}, entries;
         for (int v = 0; v < numVertices; ++v) {
             const int length = int(random() % (round % 3 ? 8 : 50));
             for (int i = 0; i < length; ++i)
-                table.triangles.push_back(int(random() % (count + 2)) - 1);
-            table.offsets.push_back(int(table.triangles.size()));
+                entries.push_back(int(random() % (count + 2)) - 1);
+            offsets.push_back(int(entries.size()));
         }
+        setInts(table.offsets, offsets);
+        setInts(table.triangles, entries);
         SCOPED_TRACE(round);
         auto mesh = makeMesh(Points(numVertices), triangles);
         znGeom::meshRemoveDuplicateTris(*mesh, table);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vector>
+#include <znGeom/MeshArray.h>
 
 // Threads: a table is unguarded: one table belongs to one thread at a time.
 
@@ -26,7 +26,7 @@ public:
     const int* end(int v) const noexcept { return triangles.data() + offsets[v + 1]; }
 
     // Filled by meshAdjTris(); hosts read them through the accessors above.
-    using Ints = std::vector<int>;
+    using Ints = MeshArray<int>;
     Ints offsets;         // numVertices + 1 entries
     Ints triangles;       // triangle indices
     int numTriangles = 0; // triangles of the mesh the table was built from

@@ -51,6 +51,10 @@ public:
     bool empty() const noexcept { return bytes.size() == 0; }
     Item& operator[](std::size_t i) noexcept { return data()[i]; }
     const Item& operator[](std::size_t i) const noexcept { return data()[i]; }
+    Item* begin() noexcept { return data(); }
+    Item* end() noexcept { return data() + size(); }
+    const Item* begin() const noexcept { return data(); }
+    const Item* end() const noexcept { return data() + size(); }
 
     // `n` items: the first ones kept, the others zero.
     void resize(std::size_t n) { bytes.resize(bytesFor(n)); }

@@ -1,0 +1,59 @@
+#include "FileOutput.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "JsonReport.h"
+#include "TextReport.h"
+
+namespace stlio {
+
+namespace {
+
+// What `print` writes to a stream, as a string.
+template <typename Print>
+std::string printed(Print print) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = ::open_memstream(&buffer, &size);
+    if (!stream)
+        return {};
+    print(stream);
+    std::fclose(stream);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+}
+
+} // namespace
+
+FileOutput renderFile(const FileReport& report, const OutputStyle& style) {
+    FileOutput output;
+    output.outcome = report.outcome;
+    output.exitStatus = exitStatusOf(report);
+    if (report.outcome == Outcome::Complete && report.mesh)
+        output.triangles = report.mesh->triangles;
+    switch (style.form) {
+    case OutputForm::Text:
+        output.out = printed([&](std::FILE* out) {
+            printTextReport(out, report, {style.log, style.tree, style.oneTerminal});
+        });
+        break;
+    case OutputForm::Json:
+        output.json = fileToJson(report, style.tree);
+        break;
+    case OutputForm::JsonLines:
+        output.out = fileToJson(report, style.tree)
+                         .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        output.out += '\n';
+        break;
+    }
+    output.err = printed([&](std::FILE* err) {
+        printWarningLines(err, report);
+        if (!style.oneTerminal)
+            printFailureLine(err, report);
+    });
+    return output;
+}
+
+} // namespace stlio

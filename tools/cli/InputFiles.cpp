@@ -1,0 +1,55 @@
+#include "InputFiles.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace stlio {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> stlFilesUnder(const std::string& folder) {
+    std::vector<std::string> found;
+    std::error_code error;
+    fs::recursive_directory_iterator walk(folder, fs::directory_options::skip_permission_denied,
+                                          error);
+    for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
+        std::error_code statError;
+        if (hasStlExtension(walk->path().filename().string()) && walk->is_regular_file(statError))
+            found.push_back(walk->path().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+} // namespace
+
+bool hasStlExtension(const std::string& name) {
+    if (name.size() < 4)
+        return false;
+    std::string tail = name.substr(name.size() - 4);
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; });
+    return tail == ".stl";
+}
+
+std::vector<InputFile> expandInputs(const std::vector<std::string>& arguments) {
+    std::vector<InputFile> inputs;
+    for (const std::string& argument : arguments) {
+        std::error_code error;
+        if (argument == "-" || !fs::is_directory(argument, error)) {
+            inputs.push_back({argument});
+            continue;
+        }
+        const std::vector<std::string> files = stlFilesUnder(argument);
+        if (files.empty())
+            inputs.push_back({argument, true});
+        for (const std::string& file : files)
+            inputs.push_back({file});
+    }
+    return inputs;
+}
+
+} // namespace stlio
