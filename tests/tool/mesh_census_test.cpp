@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <numeric>
 #include <random>
@@ -38,6 +39,7 @@ struct Reference {
     stlio::EdgeCensus census;
     std::vector<long long> shellTriangles; // in the order of their first triangle
     std::vector<stlio::EdgeCensus> shellCensus;
+    std::vector<std::uint32_t> shellOf; // per triangle; noShell for a dropped one
 };
 
 int rootOf(std::vector<int>& parent, int t) {
@@ -68,6 +70,7 @@ Reference reference(int vertices, const stltest::Triangles& triangles) {
         }
     }
     Reference ref;
+    ref.shellOf.assign(triangles.size(), stlio::noShell);
     std::map<int, std::size_t> shellOfRoot;
     for (std::size_t t = 0; t < triangles.size(); ++t) {
         if (!kept[t])
@@ -77,6 +80,7 @@ Reference reference(int vertices, const stltest::Triangles& triangles) {
         if (fresh)
             ref.shellTriangles.push_back(0), ref.shellCensus.emplace_back();
         ++ref.shellTriangles[at->second];
+        ref.shellOf[t] = static_cast<std::uint32_t>(at->second);
     }
     for (const auto& [key, e] : edges) {
         countRef(ref.census, e);
@@ -150,6 +154,13 @@ std::vector<CensusCase> censusCases() {
     open.push_back({0, 0, 3}); // dropped
     cases.push_back({"open_and_dropped", 12, open});
 
+    // One shell with a dropped triangle before its last; no triangle kept at all.
+    stltest::Triangles oneWithDropped;
+    addOctahedron(oneWithDropped, 0);
+    oneWithDropped.insert(oneWithDropped.begin() + 3, {2, 2, 5});
+    cases.push_back({"one_shell_and_a_dropped_triangle", 6, oneWithDropped});
+    cases.push_back({"only_dropped", 3, {{0, 0, 1}, {2, 1, 1}}});
+
     // Vertex 0's edges: (0, 1) used three times, (0, 4) once, the others twice each way, so
     // that its uses are twice its edges as in a sound surface.
     cases.push_back(
@@ -188,14 +199,19 @@ std::vector<CensusCase> censusCases() {
     return cases;
 }
 
+stltest::Points pointsFor(const CensusCase& c) {
+    stltest::Points points;
+    for (int v = 0; v < c.vertices; ++v)
+        points.push_back({static_cast<float>(v), static_cast<float>((v % 7) * (v % 7) % 7), 1.0f});
+    return points;
+}
+
 class MeshCensusTest : public ::testing::TestWithParam<CensusCase> {};
 
 TEST_P(MeshCensusTest, MatchesTheMapOfEveryEdge) {
     const CensusCase& c = GetParam();
-    stltest::Points points;
-    for (int v = 0; v < c.vertices; ++v)
-        points.push_back({static_cast<float>(v), static_cast<float>((v % 7) * (v % 7) % 7), 1.0f});
-    const stlio::MeshMeasures stats = stlio::measureMesh(*stltest::makeMesh(points, c.triangles));
+    const stlio::MeshMeasures stats =
+        stlio::measureMesh(*stltest::makeMesh(pointsFor(c), c.triangles));
     const Reference want = reference(c.vertices, c.triangles);
 
     expectSameCensus(stats.census, want.census);
@@ -205,6 +221,21 @@ TEST_P(MeshCensusTest, MatchesTheMapOfEveryEdge) {
         EXPECT_EQ(stats.shells[s].triangles, want.shellTriangles[s]);
         expectSameCensus(stats.shells[s].census, want.shellCensus[s]);
     }
+}
+
+// The shell of each triangle, as the writer turns shells by it: the reference's union, with the
+// same measures as without it.
+TEST_P(MeshCensusTest, GivesEachTriangleItsShell) {
+    const CensusCase& c = GetParam();
+    const auto mesh = stltest::makeMesh(pointsFor(c), c.triangles);
+    std::vector<std::uint32_t> shellOf = {7, 7}; // replaced whole
+    const stlio::MeshMeasures withShells = stlio::measureMesh(*mesh, shellOf);
+    const stlio::MeshMeasures plain = stlio::measureMesh(*mesh);
+    EXPECT_EQ(shellOf, reference(c.vertices, c.triangles).shellOf);
+    EXPECT_EQ(withShells.signedVolume, plain.signedVolume);
+    ASSERT_EQ(withShells.shells.size(), plain.shells.size());
+    for (std::size_t s = 0; s < plain.shells.size(); ++s)
+        EXPECT_EQ(withShells.shells[s].signedVolume, plain.shells[s].signedVolume);
 }
 
 INSTANTIATE_TEST_SUITE_P(Meshes, MeshCensusTest, ::testing::ValuesIn(censusCases()),

@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """read_back.py FILE: reads a mesh file with a real reader (numpy-stl for STL, meshio for the
-other formats) and prints its vertex count, triangle count and signed volume, one line."""
+other formats) and prints its vertex count, triangle count and signed volume, one line.
+read_back.py --solids FILE: reads each solid of an ASCII STL file with numpy-stl and prints its
+name and triangle count, one line a solid."""
 
 import sys
 
@@ -11,6 +13,13 @@ def signed_volume(points, triangles):
     a, b, c = (points[triangles[:, k]].astype(np.float64) for k in range(3))
     return float(np.einsum("ij,ij->i", a, np.cross(b, c)).sum() / 6.0)
 
+
+if sys.argv[1] == "--solids":
+    from stl import mesh
+    for solid in mesh.Mesh.from_multi_file(sys.argv[2]):
+        name = solid.name.decode() if isinstance(solid.name, bytes) else solid.name
+        print(name, len(solid.vectors))
+    sys.exit(0)
 
 path = sys.argv[1]
 if path.lower().endswith(".stl"):

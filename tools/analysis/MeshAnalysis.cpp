@@ -187,9 +187,10 @@ void numberShells(std::uint32_t* parent, std::size_t numTriangles, MeshMeasures&
         stats.shells[s].triangles = triangles[s];
 }
 
-} // namespace
-
-MeshMeasures measureMesh(const znGeom::CompactMesh& mesh) {
+// The measures, with `parent` (one entry a triangle, written before it is read) left holding
+// each kept triangle's shell, or its root where `oneShell` comes back true, and noParent for the
+// others.
+MeshMeasures measureInto(const znGeom::CompactMesh& mesh, std::uint32_t* parent, bool& oneShell) {
     MeshMeasures stats;
     stats.vertices = mesh.getNumVertices();
     stats.triangles = mesh.getNumTriangles();
@@ -198,9 +199,6 @@ MeshMeasures measureMesh(const znGeom::CompactMesh& mesh) {
     const auto numVertices = static_cast<std::size_t>(stats.vertices);
     const auto numTriangles = static_cast<std::size_t>(stats.triangles);
 
-    // Every parent is written by measureTriangles() before it is read.
-    const std::unique_ptr<std::uint32_t[]> parents(new std::uint32_t[numTriangles]);
-    std::uint32_t* parent = parents.get();
     double volume6 = 0.0;
     {
         std::vector<std::uint8_t> used(numVertices);
@@ -216,7 +214,7 @@ MeshMeasures measureMesh(const znGeom::CompactMesh& mesh) {
     // Every join that made two sets one leaves one shell fewer. With one shell, every kept
     // triangle is in it and the parents need no numbering.
     const long long kept = stats.triangles - stats.degenerateTriangles;
-    const bool oneShell = kept - static_cast<long long>(unions) == 1;
+    oneShell = kept - static_cast<long long>(unions) == 1;
     if (oneShell) {
         stats.shells.resize(1);
         stats.shells[0].triangles = kept;
@@ -249,6 +247,25 @@ MeshMeasures measureMesh(const znGeom::CompactMesh& mesh) {
     }
     for (std::size_t s = 0; s < stats.shells.size(); ++s)
         completeShellCensus(stats.shells[s].census, stats.shells[s].triangles, oddUses[s]);
+    return stats;
+}
+
+} // namespace
+
+MeshMeasures measureMesh(const znGeom::CompactMesh& mesh) {
+    const std::unique_ptr<std::uint32_t[]> parent(
+        new std::uint32_t[static_cast<std::size_t>(mesh.getNumTriangles())]);
+    bool oneShell = false;
+    return measureInto(mesh, parent.get(), oneShell);
+}
+
+MeshMeasures measureMesh(const znGeom::CompactMesh& mesh, std::vector<std::uint32_t>& shellOf) {
+    shellOf.resize(static_cast<std::size_t>(mesh.getNumTriangles()));
+    bool oneShell = false;
+    MeshMeasures stats = measureInto(mesh, shellOf.data(), oneShell);
+    if (oneShell)
+        for (std::uint32_t& shell : shellOf)
+            shell = shell == noParent ? noShell : 0;
     return stats;
 }
 

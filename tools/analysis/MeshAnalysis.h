@@ -5,6 +5,8 @@
 // gives the same figures, bit for bit, for the same mesh on any machine with IEEE doubles.
 
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace znGeom {
@@ -75,5 +77,13 @@ struct MeshMeasures {
 // triangle and 4 per vertex while the edges are counted (8 per vertex past 1.4 billion
 // triangles). Throws std::bad_alloc when that memory cannot be had.
 MeshMeasures measureMesh(const znGeom::CompactMesh& mesh);
+
+// The shell of a triangle left out of the shells (degenerate).
+constexpr std::uint32_t noShell = std::numeric_limits<std::uint32_t>::max();
+
+// As measureMesh(mesh), and the shell of each triangle into `shellOf` (resized to the triangle
+// count): its index in MeshMeasures::shells, or noShell. Costs no more than measureMesh, whose
+// own array of 4 bytes a triangle it is; only the mesh with one shell gets a pass to fill it.
+MeshMeasures measureMesh(const znGeom::CompactMesh& mesh, std::vector<std::uint32_t>& shellOf);
 
 } // namespace stlio

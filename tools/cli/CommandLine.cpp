@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include <CLI/CLI.hpp>
@@ -15,6 +16,7 @@ namespace {
 constexpr const char* helpFooter = R"(Exit status:
   0   every file gave a complete model
   1   a file could not be opened or is not STL (missing, a directory, unreadable, too short)
+      or an output file could not be written (--output)
   2   a file's STL data was malformed: the model has no product
   3   a file is too large for the importer (counts beyond an int), or it ran out of memory
   64  the command line was wrong
@@ -30,6 +32,10 @@ Examples:
   stlio - < part.stl             read the file from standard input
   stlio -j 8 parts/              every .stl file under the folder, 8 at a time, and a summary
   stlio -j 8 --jsonl parts/ > parts.jsonl   one JSON line per file, in order
+  stlio -o clean.stl part.stl    write the cleaned mesh as binary STL, facing outwards
+  stlio -o out/ --format ply *.stl
+                                 write each file's mesh as out/NAME.ply
+  stlio --split-solids cfd.stl   import each solid of a file of several on its own
 )";
 
 // A tolerance is a finite number, zero or more.
@@ -64,6 +70,55 @@ const CLI::Validator jobsCheck(
         return {};
     },
     "");
+
+const std::vector<std::string> formatNames = {"stl", "ply", "obj", "off"};
+
+// An output folder: named so (a trailing '/', an existing folder) or wanted by several inputs.
+bool wantsFolder(const std::string& target, const std::vector<std::string>& files) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (target.ends_with('/') || fs::is_directory(target, error))
+        return true;
+    if (files.size() > 1)
+        return true;
+    return files.size() == 1 && files.front() != "-" && fs::is_directory(files.front(), error);
+}
+
+int usageError(const std::string& what) {
+    fmt::print(stderr, "stlio: {}\nRun 'stlio --help' for the options.\n", what);
+    return exitUsage;
+}
+
+// The output settings from --output, --format and --ascii; a usage message where they do not
+// fit together.
+std::string resolveOutput(OutputSettings& output, const std::vector<std::string>& files,
+                          const std::string& formatName, bool ascii) {
+    std::optional<MeshFormat> named;
+    if (!formatName.empty())
+        named = formatOfPath("." + formatName, ascii);
+    output.intoFolder = wantsFolder(output.target, files);
+    if (output.intoFolder) {
+        std::error_code error;
+        if (std::filesystem::exists(output.target, error) &&
+            !std::filesystem::is_directory(output.target, error))
+            return fmt::format("--output {}: with several files --output names a folder, and "
+                               "this is a file",
+                               output.target);
+        output.format = named.value_or(ascii ? MeshFormat::stlAscii : MeshFormat::stlBinary);
+    } else {
+        const std::optional<MeshFormat> format = formatOfPath(output.target, ascii);
+        if (!format)
+            return fmt::format("--output {}: unknown extension; name a .stl, .ply, .obj or .off "
+                               "file, or a folder ending in /",
+                               output.target);
+        if (named && named != format)
+            return fmt::format("--output {} and --format {} disagree", output.target, formatName);
+        output.format = *format;
+    }
+    if (ascii && output.format != MeshFormat::stlAscii)
+        return "--ascii is for STL output only";
+    return {};
+}
 
 } // namespace
 
@@ -102,6 +157,21 @@ int parseCommandLine(int argc, char** argv, ToolOptions& options) {
         ->type_name("N")
         ->check(jobsCheck);
 
+    std::string target, formatName;
+    bool ascii = false, force = false;
+    CLI::Option* output =
+        app.add_option("-o,--output", target,
+                       "Write each cleaned mesh to FILE (.stl, .ply, .obj, .off), or into a "
+                       "folder with several files")
+            ->type_name("FILE");
+    app.add_option("--format", formatName, "The format written into an --output folder")
+        ->type_name("FMT")
+        ->check(CLI::IsMember(formatNames));
+    app.add_flag("--ascii", ascii, "Write STL output as ASCII, not binary");
+    app.add_flag("--force", force, "Let --output replace an input file");
+    app.add_flag("--split-solids", options.splitSolids,
+                 "Import each solid of an ASCII file of several on its own");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -119,6 +189,18 @@ int parseCommandLine(int argc, char** argv, ToolOptions& options) {
         fmt::print(stderr, "stlio: --json with --jsonl: choose one document for the run or one "
                            "a file\nRun 'stlio --help' for the options.\n");
         return exitUsage;
+    }
+    if (output->count() == 0 && (ascii || force || !formatName.empty()))
+        return usageError(fmt::format("{} is for --output, which is not given", ascii ? "--ascii"
+                                                                                : force
+                                                                                    ? "--force"
+                                                                                    : "--format"));
+    if (output->count() > 0) {
+        options.output = OutputSettings{target, false, MeshFormat::stlBinary, force};
+        if (const std::string wrong =
+                resolveOutput(*options.output, options.files, formatName, ascii);
+            !wrong.empty())
+            return usageError(wrong);
     }
     options.stl.mergeVertices = !noMerge;
     options.stl.deleteDuplicates = !keepDuplicates;

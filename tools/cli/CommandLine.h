@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "MeshOutput.h"
 #include "StlOptions.h"
 
 namespace stlio {
@@ -18,6 +20,9 @@ struct ToolOptions {
     bool quiet = false;     // leave out the importer's log lines
     bool jsonLines = false; // one JSON document per file, one a line
     int jobs = 1;           // files imported at once
+
+    std::optional<OutputSettings> output; // where the meshes are written (--output)
+    bool splitSolids = false;             // import each solid of a file on its own
 };
 
 // Parses the command line into `options`. Returns -1 when the tool should run; otherwise the

@@ -30,6 +30,7 @@ std::string printed(Print print) {
 FileOutput renderFile(const FileReport& report, const OutputStyle& style) {
     FileOutput output;
     output.outcome = report.outcome;
+    output.exitStatus = exitStatusOf(report);
     if (report.outcome == Outcome::Complete && report.mesh)
         output.triangles = report.mesh->triangles;
     switch (style.form) {

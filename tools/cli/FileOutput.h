@@ -32,7 +32,8 @@ struct FileOutput {
     std::string err; // for standard error: the warning and failure lines
     std::optional<nlohmann::ordered_json> json; // the object for the run's document
     Outcome outcome = Outcome::NotOpened;
-    long long triangles = 0; // after clean-up, in a complete model
+    ExitStatus exitStatus = exitNotOpened; // the outcome's, or 1 where the mesh was not written
+    long long triangles = 0;               // after clean-up, in a complete model
 };
 
 FileOutput renderFile(const FileReport& report, const OutputStyle& style);

@@ -85,6 +85,8 @@ int main(int argc, char** argv) {
     const bool watched = style.form == stlio::OutputForm::Text && stlio::isTerminal(stderr);
     stlio::ImportSettings settings;
     settings.options = options.stl;
+    settings.output = options.output;
+    settings.splitSolids = options.splitSolids;
     // A file's own progress takes the host's one progress handler: only one import at a time.
     if (watched && options.jobs == 1)
         settings.watch = [](const std::string& path, long long size) {
@@ -116,7 +118,7 @@ int main(int argc, char** argv) {
     stlio::RunSummary summary;
     stlio::FilesProgress progress(watched && inputs.size() > 1 ? stderr : nullptr, inputs.size());
     const auto emit = [&](std::size_t i, stlio::FileOutput&& output) {
-        status = std::max(status, static_cast<int>(stlio::exitStatusOf(output.outcome)));
+        status = std::max(status, static_cast<int>(output.exitStatus));
         summary.add(output.outcome, output.triangles);
         progress.wipe();
         if (style.form == stlio::OutputForm::Text && i > 0)

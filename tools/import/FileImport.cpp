@@ -1,10 +1,13 @@
 #include "FileImport.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -23,6 +26,7 @@
 #include "FileProbe.h"
 #include "LogLines.h"
 #include "ReportWords.h"
+#include "SolidSplit.h"
 #include "TitleText.h"
 #include "ToolImport.h"
 #include "stlErrorText.h"
@@ -31,6 +35,11 @@
 namespace stlio {
 
 namespace {
+
+// Takes the mesh of a complete import while the model lives: its measures, the shell of each
+// triangle and the report so far.
+using MeshSink = std::function<void(const znGeom::CompactMesh& mesh,
+                                    const std::vector<std::uint32_t>& shellOf, FileReport& report)>;
 
 #if STLIO_TOOL_STAND_IN_EXTENSION
 // The stand-in records the clean-up per thread, and the import runs on this one. The merge is
@@ -90,7 +99,7 @@ void warnAboutTolerance(const StlOptions& options, FileReport& report) {
 }
 
 void runImport(const std::string& path, const FileProbe& probe, const ImportSettings& settings,
-               FileReport& report, BinaryRead& binaryRead) {
+               FileReport& report, BinaryRead& binaryRead, const MeshSink& sink) {
     std::unique_ptr<ImportWatch> watch =
         settings.watch ? settings.watch(path, probe.size) : nullptr;
 
@@ -126,9 +135,13 @@ void runImport(const std::string& path, const FileProbe& probe, const ImportSett
         binaryRead = {importer.headerFacets(), importer.meshDropped(), importer.meshFacets()};
         return;
     }
-    report.mesh = measureMesh(*report.model->meshes.front());
+    const znGeom::CompactMesh& mesh = *report.model->meshes.front();
+    std::vector<std::uint32_t> shellOf;
+    report.mesh = sink ? measureMesh(mesh, shellOf) : measureMesh(mesh);
     report.outcome = Outcome::Complete;
     warnAboutTolerance(settings.options, report);
+    if (sink)
+        sink(mesh, shellOf, report);
 }
 
 // `text` with every occurrence of `from` replaced by `to`.
@@ -154,8 +167,11 @@ void installStlOptions(const StlOptions& options) {
     znModelDefn::velmo_option_manager::getInstance().setOptions("stl", values);
 }
 
-FileReport importFile(const std::string& path, const ImportSettings& settings,
-                      const std::string& shownAs) {
+namespace {
+
+// One import of the file at `path`, its mesh handed to `sink` where there is one.
+FileReport importWhole(const std::string& path, const ImportSettings& settings,
+                       const std::string& shownAs, const MeshSink& sink) {
     FileReport report;
     report.path = path;
     const FileProbe probe = probeFile(path);
@@ -169,7 +185,7 @@ FileReport importFile(const std::string& path, const ImportSettings& settings,
     LogLines log;
     BinaryRead binaryRead;
     try {
-        runImport(path, probe, settings, report, binaryRead);
+        runImport(path, probe, settings, report, binaryRead, sink);
     } catch (const std::bad_alloc&) {
         report.outcome = Outcome::Internal;
         report.reason = "out of memory";
@@ -195,6 +211,93 @@ FileReport importFile(const std::string& path, const ImportSettings& settings,
         if (report.model)
             renameInTree(report.model->root, path, shownAs);
     }
+    return report;
+}
+
+// Writes the mesh of an import whole, as the import built it.
+MeshSink writerFor(const OutputSettings& output, const std::string& path,
+                   const std::string& shownAs) {
+    return [&output, &path, &shownAs](const znGeom::CompactMesh& mesh,
+                                      const std::vector<std::uint32_t>& shellOf,
+                                      FileReport& report) {
+        OutputRecord record;
+        const std::vector<unsigned char> flip = outwardFlips(*report.mesh, shellOf, record);
+        const MeshPiece piece = viewPiece(report.title, mesh, flip);
+        writeOutput(output, path, shownAs, {&piece, 1}, report.title, std::move(record), report);
+    };
+}
+
+// Each solid of the file at `path` imported as a file of its own, and with an output, the
+// complete ones written together, each under its name.
+FileReport importSolids(const std::string& path, const std::string& shownAs,
+                        const std::vector<SolidRange>& solids, const ImportSettings& settings) {
+    SolidFiles files(path);
+    std::vector<FileReport> reports;
+    std::vector<HeldPiece> held;
+    OutputRecord record;
+    const MeshSink keep = [&](const znGeom::CompactMesh& mesh,
+                              const std::vector<std::uint32_t>& shellOf, FileReport& report) {
+        std::vector<unsigned char> flip = outwardFlips(*report.mesh, shellOf, record);
+        held.push_back(holdPiece(solids[reports.size()].name, mesh, std::move(flip)));
+    };
+    // The progress line names the solid, not the temporary file it is imported from.
+    std::string name;
+    ImportSettings solidSettings = settings;
+    if (settings.watch)
+        solidSettings.watch = [&](const std::string&, long long size) {
+            return settings.watch(name, size);
+        };
+    for (const SolidRange& solid : solids) {
+        const int index = static_cast<int>(reports.size()) + 1;
+        name = solidShownAs(shownAs, index, solid.name);
+        const std::string copy = files.write(solid);
+        FileReport report;
+        if (copy.empty()) {
+            report.path = name;
+            report.outcome = Outcome::Internal;
+            report.reason = files.failure();
+        } else {
+            report = importWhole(copy, solidSettings, name, settings.output ? keep : MeshSink());
+        }
+        report.solid =
+            SolidPlace{index, escapeUnprintable(solid.name), solid.firstLine, solid.lastLine};
+        reports.push_back(std::move(report));
+    }
+    FileReport report = combineSolids(shownAs, std::move(reports));
+    if (settings.output) {
+        std::vector<MeshPiece> pieces;
+        std::string title;
+        for (const HeldPiece& piece : held) {
+            pieces.push_back(piece.view());
+            title += (title.empty() ? "" : ", ") + escapeUnprintable(piece.name);
+        }
+        if (held.size() < solids.size())
+            report.warnings.push_back(fmt::format("{} of {} solids gave no complete model and are "
+                                                  "not written",
+                                                  solids.size() - held.size(), solids.size()));
+        writeOutput(*settings.output, path, shownAs, pieces, title, std::move(record), report);
+    }
+    return report;
+}
+
+} // namespace
+
+FileReport importFile(const std::string& path, const ImportSettings& settings,
+                      const std::string& shownAs) {
+    const std::string& shown = shownAs.empty() ? path : shownAs;
+    FileReport report =
+        importWhole(path, settings, shownAs,
+                    settings.output ? writerFor(*settings.output, path, shown) : MeshSink());
+    if (report.outcome != Outcome::Malformed || !report.classified || report.binary)
+        return report;
+    // The importer reads one solid a file: a file of several gets a reason that says so.
+    const std::vector<SolidRange> solids = findSolids(path);
+    if (solids.size() < 2)
+        return report;
+    if (settings.splitSolids)
+        return importSolids(path, shown, solids, settings);
+    report.reason = severalSolidsReason(report.reason, solids);
+    report.hint = splitSolidsHint;
     return report;
 }
 

@@ -2,9 +2,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "FileReport.h"
+#include "MeshOutput.h"
 #include "StlOptions.h"
 
 namespace stlio {
@@ -21,13 +23,18 @@ struct ImportSettings {
     // Called as the import of the file at `path`, of `size` bytes, starts; what it returns is
     // destroyed when the importer returns. Empty, or returning null: nothing is watched.
     std::function<std::unique_ptr<ImportWatch>(const std::string& path, long long size)> watch;
+    // Where the mesh of each complete import is written; none: nothing is written.
+    std::optional<OutputSettings> output;
+    // A file of several ASCII solids, which the importer refuses, is imported solid by solid.
+    bool splitSolids = false;
 };
 
 // Installs `options` as the host's "stl" option group, which every importer made after reads.
 void installStlOptions(const StlOptions& options);
 
 // Imports one file through the library with the "stl" option group that is installed now, and
-// reports what came of it. Never throws; a failure is an outcome of the report.
+// reports what came of it, writing its mesh where the settings ask. Never throws; a failure is
+// an outcome of the report.
 // `shownAs`, when not empty, names the file in the report in place of `path` (the log lines
 // and the tree included): "<stdin>" for the copy of standard input.
 FileReport importFile(const std::string& path, const ImportSettings& settings,

@@ -1,5 +1,7 @@
 #include "FileReport.h"
 
+#include <algorithm>
+
 namespace stlio {
 
 ExitStatus exitStatusOf(Outcome outcome) noexcept {
@@ -15,6 +17,15 @@ ExitStatus exitStatusOf(Outcome outcome) noexcept {
         return exitInternal;
     }
     return exitInternal;
+}
+
+ExitStatus exitStatusOf(const FileReport& report) noexcept {
+    ExitStatus status = exitStatusOf(report.outcome);
+    for (const FileReport& solid : report.solids)
+        status = std::max(status, exitStatusOf(solid));
+    if (report.output && !report.output->failure.empty())
+        status = std::max(status, exitNotOpened);
+    return status;
 }
 
 const char* outcomeName(Outcome outcome) noexcept {

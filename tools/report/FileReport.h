@@ -34,6 +34,29 @@ struct CleanupCounts {
     long long unusedVerticesRemoved = 0; // vertices no kept triangle uses
 };
 
+// What became of the mesh the run writes (--output).
+struct OutputRecord {
+    std::string path;   // as the user named it, with the folder where --output names one
+    std::string format; // "binary STL", "ASCII STL", "PLY", "OBJ", "OFF"
+    long long triangles = 0;
+    long long shells = 0;
+    bool replaced = false; // a file of that name was there and is replaced
+    // Closed, consistently wound shells that faced inwards and are written turned outwards,
+    // and the shells written as imported because they are not closed or not consistently wound.
+    long long shellsTurned = 0;
+    long long shellsAsImported = 0;
+    std::string failure; // why nothing was written; empty when the file was written
+};
+
+// Where one solid of a file of several is (--split-solids): its name as the file writes it
+// (printable) and its first and last line, counted from 1.
+struct SolidPlace {
+    int index = 0; // from 1, in file order
+    std::string name;
+    long long firstLine = 0;
+    long long lastLine = 0;
+};
+
 // Everything the tool learnt from importing one file.
 struct FileReport {
     std::string path;
@@ -62,6 +85,17 @@ struct FileReport {
 
     std::optional<ModelSummary> model; // whenever the importer returned a model
     std::optional<MeshMeasures> mesh;  // of the model's mesh, after the clean-up
+
+    std::optional<OutputRecord> output; // where the run writes the mesh
+
+    // A file of several ASCII solids imported solid by solid (--split-solids): each solid's
+    // own report, in file order; the file's outcome is then the worst of theirs.
+    std::vector<FileReport> solids;
+    std::optional<SolidPlace> solid; // set in the report of one such solid
 };
+
+// The exit status the file gives: its outcome's, the worst of its solids', and 1 for an output
+// file that could not be written.
+ExitStatus exitStatusOf(const FileReport& report) noexcept;
 
 } // namespace stlio

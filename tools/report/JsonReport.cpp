@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "PartsJson.h"
 #include "ReportWords.h"
 
 namespace stlio {
@@ -105,7 +106,7 @@ json fileToJson(const FileReport& report, bool withTree) {
     json file = {
         {"path", report.path},
         {"outcome", outcomeName(report.outcome)},
-        {"exitStatus", static_cast<int>(exitStatusOf(report.outcome))},
+        {"exitStatus", static_cast<int>(exitStatusOf(report))},
         {"log", report.log},
     };
     if (report.classified) {
@@ -130,6 +131,12 @@ json fileToJson(const FileReport& report, bool withTree) {
             file["cleanup"] = cleanupToJson(*report.cleanup);
         file["mesh"] = meshToJson(*report.mesh);
         file["warnings"] = report.warnings;
+    }
+    if (report.output)
+        file["output"] = outputToJson(*report.output);
+    if (!report.solids.empty()) {
+        file["warnings"] = report.warnings;
+        file["solids"] = solidsToJson(report, withTree);
     }
     if (report.model) {
         const ModelSummary& model = *report.model;

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "PartsReport.h"
 #include "ReportWords.h"
 
 namespace stlio {
@@ -219,6 +220,8 @@ std::string outcomeInWords(const FileReport& report) {
 } // namespace
 
 void printTextReport(std::FILE* out, const FileReport& report, const TextStyle& style) {
+    if (!report.solids.empty())
+        return printSolidsText(out, report, style);
     fmt::print(out, "{}\n", report.path);
     if (style.log)
         for (const std::string& line : report.log)
@@ -236,6 +239,7 @@ void printTextReport(std::FILE* out, const FileReport& report, const TextStyle& 
             printCleanup(out, *report.cleanup);
         printMesh(out, *report.mesh, report.model ? report.model->lengthUnit : std::string());
     }
+    printOutputFact(out, report);
     printFact(out, "outcome",
               outcomeInWords(report) +
                   (style.failureInOutcome && report.outcome != Outcome::Complete
@@ -248,6 +252,12 @@ void printTextReport(std::FILE* out, const FileReport& report, const TextStyle& 
 }
 
 void printFailureLine(std::FILE* out, const FileReport& report) {
+    printOutputFailure(out, report);
+    if (!report.solids.empty()) {
+        for (const FileReport& solid : report.solids)
+            printFailureLine(out, solid);
+        return;
+    }
     if (report.outcome == Outcome::Complete)
         return;
     std::string line = fmt::format("stlio: {}: {}", report.path, report.reason);
@@ -257,6 +267,8 @@ void printFailureLine(std::FILE* out, const FileReport& report) {
 }
 
 void printWarningLines(std::FILE* out, const FileReport& report) {
+    for (const FileReport& solid : report.solids)
+        printWarningLines(out, solid);
     for (const std::string& warning : report.warnings)
         fmt::print(out, "stlio: {}: warning: {}\n", report.path, warning);
 }

@@ -1,0 +1,110 @@
+#include "PartsReport.h"
+
+#include <fmt/format.h>
+
+#include "JsonReport.h"
+#include "PartsJson.h"
+
+namespace stlio {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+void printFact(std::FILE* out, const char* what, const std::string& value) {
+    fmt::print(out, "  {:<16}{}\n", what, value);
+}
+
+std::string plural(long long count, const char* one, const char* many) {
+    return fmt::format("{} {}", count, count == 1 ? one : many);
+}
+
+std::string solidInWords(const FileReport& solid) {
+    const SolidPlace& place = *solid.solid;
+    std::string text = place.name.empty() ? fmt::format("{} unnamed", place.index)
+                                          : fmt::format("{} \"{}\"", place.index, place.name);
+    return text + fmt::format(" (lines {}-{}) {}", place.firstLine, place.lastLine,
+                              outcomeName(solid.outcome));
+}
+
+} // namespace
+
+void printOutputFact(std::FILE* out, const FileReport& report) {
+    if (!report.output)
+        return;
+    const OutputRecord& output = *report.output;
+    if (!output.failure.empty()) {
+        printFact(out, "not written", fmt::format("{}: {}", output.path, output.failure));
+        return;
+    }
+    std::string text = fmt::format("{}: {}, {}", output.path, output.format,
+                                   plural(output.triangles, "triangle", "triangles"));
+    if (output.shellsTurned > 0)
+        text += fmt::format(", {} turned to face outwards",
+                            plural(output.shellsTurned, "shell", "shells"));
+    if (output.shellsAsImported > 0)
+        text += fmt::format(", {} as imported (not closed or not consistently wound)",
+                            plural(output.shellsAsImported, "shell", "shells"));
+    if (output.replaced)
+        text += "; replaces the file that was there";
+    printFact(out, "written", text);
+}
+
+void printOutputFailure(std::FILE* out, const FileReport& report) {
+    if (report.output && !report.output->failure.empty())
+        fmt::print(out, "stlio: cannot write {}: {}\n", report.output->path,
+                   report.output->failure);
+}
+
+json outputToJson(const OutputRecord& output) {
+    json object = {
+        {"path", output.path},
+        {"format", output.format},
+        {"written", output.failure.empty()},
+        {"triangles", output.triangles},
+        {"replaced", output.replaced},
+        {"shellsTurned", output.shellsTurned},
+        {"shellsAsImported", output.shellsAsImported},
+    };
+    if (!output.failure.empty())
+        object["error"] = output.failure;
+    return object;
+}
+
+void printSolidsText(std::FILE* out, const FileReport& report, const TextStyle& style) {
+    fmt::print(out, "{}\n", report.path);
+    printFact(
+        out, "format",
+        fmt::format("ASCII STL of {} solids, each imported on its own", report.solids.size()));
+    std::string list;
+    for (const FileReport& solid : report.solids)
+        list += (list.empty() ? "" : "; ") + solidInWords(solid);
+    printFact(out, "solids", list);
+    printFact(out, "triangles read", fmt::format("{}", report.trianglesRead));
+    printOutputFact(out, report);
+    printFact(out, "outcome",
+              report.reason.empty() ? std::string("every solid gave a complete model")
+                                    : report.reason);
+    for (const FileReport& solid : report.solids) {
+        std::fputc('\n', out);
+        printTextReport(out, solid, style);
+    }
+}
+
+json solidsToJson(const FileReport& report, bool withTree) {
+    json solids = json::array();
+    for (const FileReport& solid : report.solids) {
+        const SolidPlace& place = *solid.solid;
+        json object = {{"index", place.index},
+                       {"name", place.name},
+                       {"firstLine", place.firstLine},
+                       {"lastLine", place.lastLine}};
+        const json own = fileToJson(solid, withTree);
+        for (const auto& item : own.items())
+            object[item.key()] = item.value();
+        solids.push_back(std::move(object));
+    }
+    return solids;
+}
+
+} // namespace stlio
