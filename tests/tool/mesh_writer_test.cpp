@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "MeshWriter.h"
+#include "read_back.h"
 
 namespace {
 
@@ -51,17 +52,9 @@ protected:
     fs::path folder;
 };
 
-// What the real reader makes of a file: "vertices triangles volume".
+// What a real reader makes of a file: vertices, triangles, signed volume.
 std::array<double, 3> readBack(const std::string& file) {
-    const std::string command = "/usr/bin/python3 " STLIO_READ_BACK " '" + file + "'";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    std::array<double, 3> figures{-1, -1, 0};
-    if (pipe) {
-        if (std::fscanf(pipe, "%lf %lf %lf", &figures[0], &figures[1], &figures[2]) != 3)
-            figures = {-1, -1, 0};
-        ::pclose(pipe);
-    }
-    return figures;
+    return stltest::readBack(STLIO_READ_BACK, file);
 }
 
 struct FormatCase {

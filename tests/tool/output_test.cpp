@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "read_back.h"
 #include "stl_bytes.h"
 #include "tool_run.h"
 
@@ -42,15 +43,7 @@ std::vector<Facet> withZeroNormals(std::vector<Facet> facets) {
 
 // What a real reader makes of a file: vertices, triangles, signed volume.
 std::array<double, 3> readBack(const std::string& file) {
-    const std::string command = "/usr/bin/python3 " STLIO_READ_BACK " '" + file + "' 2>/dev/null";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    std::array<double, 3> figures{-1, -1, 0};
-    if (pipe) {
-        if (std::fscanf(pipe, "%lf %lf %lf", &figures[0], &figures[1], &figures[2]) != 3)
-            figures = {-1, -1, 0};
-        ::pclose(pipe);
-    }
-    return figures;
+    return stltest::readBack(STLIO_READ_BACK, file);
 }
 
 // numpy-stl's reading of each solid of an ASCII STL file: "name triangles" a line.

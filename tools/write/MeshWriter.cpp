@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -73,6 +74,16 @@ std::array<float, 3> normalOf(const float* a, const float* b, const float* c) {
     if (!(length > 0) || !std::isfinite(length))
         return {0.0f, 0.0f, 0.0f};
     return {float(n[0] / length), float(n[1] / length), float(n[2] / length)};
+}
+
+// The vertices and triangles of all the pieces, for the formats that count them up front.
+std::pair<std::size_t, std::size_t> totals(std::span<const MeshPiece> pieces) {
+    std::size_t vertices = 0, triangles = 0;
+    for (const MeshPiece& piece : pieces) {
+        vertices += vertexCount(piece);
+        triangles += triangleCount(piece);
+    }
+    return {vertices, triangles};
 }
 
 // Buffered output that remembers the first failure.
@@ -169,11 +180,7 @@ void writeAsciiStl(Output& out, std::span<const MeshPiece> pieces) {
 }
 
 void writePly(Output& out, std::span<const MeshPiece> pieces, std::string_view title) {
-    std::size_t vertices = 0, triangles = 0;
-    for (const MeshPiece& piece : pieces) {
-        vertices += vertexCount(piece);
-        triangles += triangleCount(piece);
-    }
+    const auto [vertices, triangles] = totals(pieces);
     out.text("ply\nformat binary_little_endian 1.0\ncomment ");
     out.text(title);
     out.text("\nelement vertex ");
@@ -222,11 +229,7 @@ void writeObj(Output& out, std::span<const MeshPiece> pieces, std::string_view t
 }
 
 void writeOff(Output& out, std::span<const MeshPiece> pieces, std::string_view title) {
-    std::size_t vertices = 0, triangles = 0;
-    for (const MeshPiece& piece : pieces) {
-        vertices += vertexCount(piece);
-        triangles += triangleCount(piece);
-    }
+    const auto [vertices, triangles] = totals(pieces);
     out.text("OFF\n# ");
     out.text(title);
     out.text("\n");
