@@ -104,7 +104,8 @@ TEST_F(MeshWriterTest, SeveralPiecesAreSolidsOrGroupsByName) {
          {"solid Inlet\n", "endsolid Inlet\n", "solid outlet wall\n", "endsolid outlet wall\n"})
         EXPECT_NE(stlText.str().find(line), std::string::npos) << line;
     EXPECT_NE(objText.str().find("g Inlet\n"), std::string::npos);
-    EXPECT_NE(objText.str().find("g outlet wall\n"), std::string::npos);
+    // One group per solid: OBJ takes each word of a `g` line for a group of its own.
+    EXPECT_NE(objText.str().find("g outlet_wall\n"), std::string::npos);
     // The second group's faces name its own vertices, after the first group's four.
     EXPECT_NE(objText.str().find("f 5 7 6\n"), std::string::npos);
     EXPECT_EQ(readBack(path("two.obj"))[0], 8);

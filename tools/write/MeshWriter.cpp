@@ -202,6 +202,16 @@ void writePly(Output& out, std::span<const MeshPiece> pieces, std::string_view t
     }
 }
 
+// A solid's name as one OBJ group: a `g` line names one group per word, so the white space
+// inside a name is written as underscores ("outlet wall" as outlet_wall); no name is "mesh".
+std::string objGroupName(std::string_view name) {
+    std::string group(name.empty() ? std::string_view("mesh") : name);
+    for (char& c : group)
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v')
+            c = '_';
+    return group;
+}
+
 void writeObj(Output& out, std::span<const MeshPiece> pieces, std::string_view title) {
     out.text("# ");
     out.text(title);
@@ -209,7 +219,7 @@ void writeObj(Output& out, std::span<const MeshPiece> pieces, std::string_view t
     long long offset = 1; // OBJ counts vertices from 1, over the whole file
     for (const MeshPiece& piece : pieces) {
         out.text("g ");
-        out.text(piece.name.empty() ? std::string_view("mesh") : std::string_view(piece.name));
+        out.text(objGroupName(piece.name));
         out.text("\n");
         for (std::size_t v = 0; v < vertexCount(piece); ++v) {
             out.text("v ");
