@@ -316,6 +316,11 @@ TEST_F(OutputRun, SplitSolidsReportsEachUnderItsName) {
                         "10-95) complete");
     EXPECT_EQ(lines[3], "  triangles read  13");
     EXPECT_NE(text.out.find("\n" + file + ": solid 2 \"Outlet\"\n"), std::string::npos);
+    // A collection's summary counts the triangles of every solid.
+    const std::string copy = scratch.write("copy.stl", twoSolids());
+    const auto both = runTool({"-q", "--split-solids", file, copy}, scratch);
+    EXPECT_EQ(stltool::linesOf(both.out).back(),
+              "2 files: 2 complete; 26 triangles after clean-up");
 
     const json doc = runJson({"--split-solids", file});
     const json& solids = doc["files"][0]["solids"];

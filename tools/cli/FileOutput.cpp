@@ -31,8 +31,12 @@ FileOutput renderFile(const FileReport& report, const OutputStyle& style) {
     FileOutput output;
     output.outcome = report.outcome;
     output.exitStatus = exitStatusOf(report);
+    // A file imported solid by solid counts the triangles of its complete solids.
     if (report.outcome == Outcome::Complete && report.mesh)
         output.triangles = report.mesh->triangles;
+    for (const FileReport& solid : report.solids)
+        if (solid.outcome == Outcome::Complete && solid.mesh)
+            output.triangles += solid.mesh->triangles;
     switch (style.form) {
     case OutputForm::Text:
         output.out = printed([&](std::FILE* out) {
