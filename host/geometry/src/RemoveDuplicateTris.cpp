@@ -214,6 +214,13 @@ void removeWithTable(CompactMesh& mesh, const MeshAdjTris& table) {
 
 } // namespace
 
+// The table comes built in full: a caller of meshAdjTris gets a complete table, and a table that
+// fits the mesh decides what is compared. A table built here only once a triangle needs it would
+// save nothing on a merged closed mesh: on the 1M sphere 1,482 triangles need it, the first of
+// them early, so the whole table is built anyway (import 63 ms either way). Even leaving out the
+// table and the triangles that need it, which no correct removal can, makes the import only 1.19
+// times as fast in fresh pinned processes (1M: wall 94 against 79 ms, user 66 against 53; 10M:
+// 1.32 against 1.12 s, system 0.50 against 0.41), so the few are left to the table.
 void meshRemoveDuplicateTris(CompactMesh& mesh, const MeshAdjTris& table) {
     if (fitsMesh(table, mesh)) {
         removeWithTable(mesh, table);
