@@ -151,6 +151,11 @@ std::string reportFile(const std::string& path, bool merge, float tolerance, boo
 
 PYBIND11_MODULE(_stlio, module) {
     module.doc() = "The compiled core of stlio: use the functions of the stlio package.";
+    // pybind11 imports NumPy at the first array it makes, which would put NumPy's own start
+    // (about 45 ms of user and 15 ms of system time) inside the first read of every process;
+    // importing it here puts it in `import stlio`, where a module built on NumPy is expected to
+    // pay it, and a missing NumPy fails the import rather than a read.
+    py::module_::import("numpy");
     module.def("read_file", &readFile, py::arg("path"), py::arg("merge"), py::arg("tolerance"),
                py::arg("remove_duplicates"),
                "Imports one STL file; returns a dict of the outcome, the log lines and, for a "
