@@ -124,17 +124,19 @@ struct ToleranceCells {
     }
 
     Cell cellOf(const float* p) const {
-        return {wholeCell(p[0] * inverseSize), wholeCell(p[1] * inverseSize),
-                wholeCell(p[2] * inverseSize)};
+        return {wholeCell(p[0] * inverseSize + offset), wholeCell(p[1] * inverseSize + offset),
+                wholeCell(p[2] * inverseSize + offset)};
     }
 
     // Points within the tolerance of p lie in the cells reachedCells() gives, lo to hi along each
     // axis: rounding is monotonic, so this holds exactly.
     void reachedCells(const float* p, Cell& lo, Cell& hi) const {
-        lo = {wholeCell((p[0] - reach) * inverseSize), wholeCell((p[1] - reach) * inverseSize),
-              wholeCell((p[2] - reach) * inverseSize)};
-        hi = {wholeCell((p[0] + reach) * inverseSize), wholeCell((p[1] + reach) * inverseSize),
-              wholeCell((p[2] + reach) * inverseSize)};
+        lo = {wholeCell((p[0] - reach) * inverseSize + offset),
+              wholeCell((p[1] - reach) * inverseSize + offset),
+              wholeCell((p[2] - reach) * inverseSize + offset)};
+        hi = {wholeCell((p[0] + reach) * inverseSize + offset),
+              wholeCell((p[1] + reach) * inverseSize + offset),
+              wholeCell((p[2] + reach) * inverseSize + offset)};
     }
 
     // False when reachedCells() would give p's own cell `home` only: the same floors, tested
@@ -149,11 +151,20 @@ struct ToleranceCells {
     double reach;
     double inverseSize;
 
+    // Where the grid's lines fall, in cells. Round coordinates, the usual case (a face at z = 0,
+    // points on a whole-number grid, values with a few decimals), then lie well inside their
+    // cells instead of on their edges, where every look-up would also search the cells on the
+    // other side: the 45M-facet whole-number grid's import took 0.62 of the time (user time
+    // 0.52) against lines at whole cells. Edges fall at 85/128 of a cell, far from halves,
+    // quarters and eighths; a short binary fraction, so that an edge is a float.
+    static constexpr double offset = 43.0 / 128;
+
 private:
     // 1 when both ends of the ball along this axis fall in `cell`; an int, to be combined
     // without branches.
     int staysIn(double x, double cell) const {
-        return int((x - reach) * inverseSize >= cell) & int((x + reach) * inverseSize < cell + 1.0);
+        return int((x - reach) * inverseSize + offset >= cell) &
+               int((x + reach) * inverseSize + offset < cell + 1.0);
     }
 };
 

@@ -108,6 +108,8 @@ TEST_P(MergeEdgeCase, KeepsTheRightVertices) {
 
 const float denormMin = std::numeric_limits<float>::denorm_min();
 const float belowMax = std::nextafter(FLT_MAX, 0.0f);
+// A cell edge of a grid whose cells are 2^21 wide: 2^16 cells less 43/128 of one.
+const float cellEdge = 0x1p37f - 43 * 0x1p14f;
 const float above1e6 = std::nextafter(1e6f, 2e6f);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -192,16 +194,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0, 1, 2}, {2, 1, 3}, {3, 4, 0}},
                  {{1e6f, 1e6f, 1e6f}, {above1e6, 1e6f, 1e6f}, {0, 0, 1e-31f}},
                  {{0, 1, 2}}},
-        // The usual edge of 2^23 makes cells 2^21 wide, so the ball around the second vertex
-        // ends exactly on the edge of its cell, where the first lies: the cell beyond must be
-        // searched.
+        // The usual edge of 2^23 makes cells 2^21 wide, with their edges 43/128 of a cell
+        // below whole multiples, so the ball around the second vertex ends exactly on the edge
+        // of its cell, where the first lies: the cell beyond must be searched.
         EdgeCase{"ExactlyTheToleranceAcrossACellEdge",
                  131072.0f,
-                 {{0x1p41f, 0x1p19f, 0x1p19f},
-                  {0x1p41f - 0x1p17f, 0x1p19f, 0x1p19f},
-                  {0x1p41f, 0x1p19f + 0x1p23f, 0x1p19f}},
+                 {{cellEdge, 0x1p19f, 0x1p19f},
+                  {cellEdge - 0x1p17f, 0x1p19f, 0x1p19f},
+                  {cellEdge, 0x1p19f + 0x1p23f, 0x1p19f}},
                  {{0, 1, 2}},
-                 {{0x1p41f, 0x1p19f, 0x1p19f}, {0x1p41f, 0x1p19f + 0x1p23f, 0x1p19f}},
+                 {{cellEdge, 0x1p19f, 0x1p19f}, {cellEdge, 0x1p19f + 0x1p23f, 0x1p19f}},
                  {}},
         EdgeCase{"SmallestToleranceReachesTheSmallestStep",
                  denormMin,
@@ -258,6 +260,36 @@ INSTANTIATE_TEST_SUITE_P(
                     CrowdCase{"NearFloatMax", 1e-5f, 3e38f, 1e32f, false},
                     CrowdCase{"DenseAtTheTolerance", 1.0f, -30.0f, 1.0078125f, false}),
     [](const testing::TestParamInfo<CrowdCase>& info) { return std::string(info.param.name); });
+
+// Whole-number coordinates in the plane z = 0, the shape of many a CAD face, written as a soup:
+// every distinct vertex is looked up in one cell of the grid, not also in those on the far side
+// of a cell edge it sits on (2 to 8 cells, and as many probes at least).
+TEST(MeshMerge, RoundCoordinatesAreLookedUpInOneCell) {
+    constexpr int side = 60;
+    Points soup;
+    Triangles triangles;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const float x0 = float(x), x1 = float(x + 1), y0 = float(y), y1 = float(y + 1);
+            for (const znGeom::MeshVertex& p : {znGeom::MeshVertex{x0, y0, 0},
+                                                {x1, y0, 0},
+                                                {x1, y1, 0},
+                                                {x0, y0, 0},
+                                                {x1, y1, 0},
+                                                {x0, y1, 0}})
+                soup.push_back(p);
+            const int k = int(soup.size()) - 6;
+            triangles.push_back({k, k + 1, k + 2});
+            triangles.push_back({k + 3, k + 4, k + 5});
+        }
+    auto mesh = makeMesh(soup, triangles);
+    znGeom::resetMeshAlgorithmStats();
+    runMerge(*mesh, 1e-5f);
+    EXPECT_EQ(mesh->getNumVertices(), (side + 1) * (side + 1));
+    EXPECT_EQ(mesh->getNumTriangles(), 2 * side * side);
+    // 1.4 probes a distinct vertex; 6.4 with the cell edges on whole numbers.
+    EXPECT_LE(znGeom::meshAlgorithmStats().mergeTableProbes, 2 * (side + 1) * (side + 1));
+}
 
 TEST(MeshMerge, EmptyMeshAndPlacementsAreKept) {
     auto mesh = makeMesh({}, {});
