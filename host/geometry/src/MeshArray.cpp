@@ -13,24 +13,19 @@ namespace znGeom {
 
 namespace {
 
-// Asks the system to back the whole huge pages inside a fresh, untouched block with huge pages
-// where it offers them: a page fault per 4 KiB page and the TLB misses of small pages cost more
-// than the import's passes over the arrays. Only blocks of up to 64 MiB: a huge page's fault
-// clears 2 MiB at once, and in a virtual machine whose freed memory is slow to touch again that
-// time swings from run to run: an import of large blocks ran at another speed every run. Bounded,
-// large imports run steadily on ordinary pages, giving up the speed of their fast runs. Fresh
-// processes pinned to one core in alternating rounds, the import against it with huge pages
-// disabled for the process (bench/compare/fresh-rounds.sh with SMALL_PAGES=1): every block advised,
-// the 10M-facet sphere's slowest of 5 runs took 1.88 times its fastest (0.78-1.47 s; 1.38-1.63 s
-// with none advised); up to 64 MiB, 1.18 (1.23-1.45 s), at 1.39 (1.31-1.51) times the time of
-// advising every block in a quieter minute. The 1M sphere's blocks are all below the bound: its
-// import takes 0.66 (0.61-0.75) of the CPU time of small pages when it follows other heap work
-// (SESSION=3). A hint only: it never reaches memory outside the block.
+// Asks the system to back the whole huge pages inside a fresh, untouched block of 4 MiB or more
+// with huge pages where it offers them: a page fault per 4 KiB page and the TLB misses of small
+// pages cost more than the import's passes over the arrays. Fresh processes pinned to one core
+// in alternating pairs, on a quiet machine: the 10M-facet sphere's import with every such block
+// advised took 0.82 (0.77-0.82) of the time of advising blocks of up to 64 MiB only, and its
+// slowest of 9 runs 1.07 times its fastest (0.89-0.96 s); 0.74 (0.67-0.77) with two other
+// processes filling and freeing 1 GiB over and over. The 45M-facet grid's took 0.90. (Blocks
+// above 64 MiB went unadvised for a while, on figures of a heavily loaded machine.) A hint
+// only: it never reaches memory outside the block.
 void adviseHugePages([[maybe_unused]] void* block, [[maybe_unused]] std::size_t bytes) noexcept {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     constexpr std::uintptr_t huge = std::uintptr_t(1) << 21;
-    constexpr std::size_t largest = std::size_t(64) << 20;
-    if (bytes < 2 * huge || bytes > largest)
+    if (bytes < 2 * huge)
         return;
     const auto start = (reinterpret_cast<std::uintptr_t>(block) + huge - 1) & ~(huge - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(huge - 1);
