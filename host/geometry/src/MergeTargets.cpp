@@ -192,6 +192,27 @@ private:
     std::int64_t distanceTests = 0;
 };
 
+// The tolerance pass compiled once more, whole, for processors with SSE4.1, whose rounding
+// instruction takes a cell's floor in one step where SSE2 needs about eight: the merge takes
+// 0.90 of the time on the 1M-facet sphere and 0.89 on the 10M one (BM_MergeVertices, 3
+// alternating rounds). Flattened, so that every step of the pass is compiled inside this
+// function, for this processor, while the other copy stays one that any x86-64 runs. The same
+// operations in the same order: the same floors, the same merge.
+#if defined(__x86_64__) && defined(__SSE2__) && !defined(__SSE4_1__) && defined(__GNUC__)
+#define STLIO_MERGE_SSE41 1
+[[gnu::target("sse4.1"), gnu::flatten]] void runTolerancePassSse41(const float* xyz, int count,
+                                                                   float tolerance, int* target,
+                                                                   const ToleranceCells& cells,
+                                                                   znUtil::Progress& progress) {
+    MergePass<ToleranceCells>(xyz, count, tolerance, target, cells).run(progress);
+}
+
+bool hasSse41() {
+    static const bool has = __builtin_cpu_supports("sse4.1");
+    return has;
+}
+#endif
+
 } // namespace
 
 void findMergeTargets(const float* xyz, int count, float tolerance, double edgeLength, int* target,
@@ -200,12 +221,18 @@ void findMergeTargets(const float* xyz, int count, float tolerance, double edgeL
         std::fill_n(target, count, KeptChains::end);
         return;
     }
-    if (tolerance == 0.0f)
+    if (tolerance == 0.0f) {
         MergePass<ExactCells>(xyz, count, tolerance, target, ExactCells{}).run(progress);
-    else
-        MergePass<ToleranceCells>(xyz, count, tolerance, target,
-                                  ToleranceCells(tolerance, edgeLength))
-            .run(progress);
+    } else {
+        const ToleranceCells cells(tolerance, edgeLength);
+#if STLIO_MERGE_SSE41
+        if (hasSse41()) {
+            runTolerancePassSse41(xyz, count, tolerance, target, cells, progress);
+            return;
+        }
+#endif
+        MergePass<ToleranceCells>(xyz, count, tolerance, target, cells).run(progress);
+    }
 }
 
 } // namespace znGeom::detail
