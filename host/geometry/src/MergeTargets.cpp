@@ -194,10 +194,10 @@ private:
 
 // The tolerance pass compiled once more, whole, for processors with SSE4.1, whose rounding
 // instruction takes a cell's floor in one step where SSE2 needs about eight: the merge takes
-// 0.90 of the time on the 1M-facet sphere and 0.89 on the 10M one (BM_MergeVertices, 3
-// alternating rounds). Flattened, so that every step of the pass is compiled inside this
-// function, for this processor, while the other copy stays one that any x86-64 runs. The same
-// operations in the same order: the same floors, the same merge.
+// 0.92 of the time on the 1M-facet sphere and 0.91 on the 10M one (BM_MergeVertices, 3
+// alternating rounds), the 10M import in a fresh process 0.93. Flattened, so that every step of the
+// pass is compiled inside this function, for this processor, while the other copy stays one that
+// any x86-64 runs. The same operations in the same order: the same floors, the same merge.
 #if defined(__x86_64__) && defined(__SSE2__) && !defined(__SSE4_1__) && defined(__GNUC__)
 #define STLIO_MERGE_SSE41 1
 [[gnu::target("sse4.1"), gnu::flatten]] void runTolerancePassSse41(const float* xyz, int count,

@@ -19,9 +19,12 @@ namespace {
 // in alternating pairs, on a quiet machine: the 10M-facet sphere's import with every such block
 // advised took 0.82 (0.77-0.82) of the time of advising blocks of up to 64 MiB only, and its
 // slowest of 9 runs 1.07 times its fastest (0.89-0.96 s); 0.74 (0.67-0.77) with two other
-// processes filling and freeing 1 GiB over and over. The 45M-facet grid's took 0.90. (Blocks
-// above 64 MiB went unadvised for a while, on figures of a heavily loaded machine.) A hint
-// only: it never reaches memory outside the block.
+// processes filling and freeing 1 GiB over and over; the 45M-facet grid's about 0.90. The
+// price: in a virtual machine that hands freed memory back to its host, an import run after a
+// process of small pages may find no huge page ready and fault slowly (the 10M import 0.70 to
+// 1.48 s over alternating rounds with other readers); with huge pages disabled it runs steadily
+// there (1.17-1.20 s), but took 1.04 times as long in the median round. A hint only: it never
+// reaches memory outside the block.
 void adviseHugePages([[maybe_unused]] void* block, [[maybe_unused]] std::size_t bytes) noexcept {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     constexpr std::uintptr_t huge = std::uintptr_t(1) << 21;
