@@ -1,6 +1,8 @@
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,55 +11,117 @@
 #include "stlFormat.h"
 #include "stlImport.h"
 #include "stlScanner.h"
+#include "stlSourceStream.h"
 
 namespace znTranslatorStl {
 
 namespace {
 
-// Opens `path` for reading as a stdio stream when it names a regular file; null otherwise.
-// The descriptor is opened non-blocking so that a FIFO without a writer, or a device, cannot
-// hold the import; only a regular file gets a stream. `size` receives the file's size.
-std::FILE* openRegularFile(const char* path, std::uint64_t& size) {
+stlFileKind kindOf(mode_t mode) {
+    if (S_ISREG(mode))
+        return stlFileKind::regular;
+    if (S_ISDIR(mode))
+        return stlFileKind::directory;
+    if (S_ISFIFO(mode) || S_ISSOCK(mode))
+        return stlFileKind::pipe;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return stlFileKind::device;
+    return stlFileKind::unknown;
+}
+
+// Opens `path` for reading as a stream when it names a regular file; null otherwise, with the
+// reason in `facts`. The descriptor is opened non-blocking so that a FIFO without a writer, or a
+// device, cannot hold the import; only a regular file gets a stream.
+std::FILE* openRegularFile(const char* path, stlFacts& facts) {
     const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        facts.systemError = errno;
+        facts.failure = stlFailure::cannotOpen;
+        struct stat status;
+        if (::stat(path, &status) == 0)
+            facts.kind = kindOf(status.st_mode);
         return nullptr;
+    }
     struct stat status;
+    if (::fstat(fd, &status) != 0) {
+        facts.systemError = errno;
+        facts.failure = stlFailure::cannotOpen;
+        ::close(fd);
+        return nullptr;
+    }
+    facts.kind = kindOf(status.st_mode);
     const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0 || flags < 0 ||
+    if (!S_ISREG(status.st_mode) || status.st_size < 0 || flags < 0 ||
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        facts.failure = S_ISREG(status.st_mode) ? stlFailure::cannotOpen : stlFailure::notRegular;
         ::close(fd);
         return nullptr;
     }
     std::FILE* stream = ::fdopen(fd, "rb");
     if (!stream) {
+        facts.failure = stlFailure::cannotOpen;
+        facts.systemError = errno;
         ::close(fd);
         return nullptr;
     }
-    size = static_cast<std::uint64_t>(status.st_size);
+    facts.size = static_cast<std::uint64_t>(status.st_size);
     return stream;
+}
+
+// The stream over a source the host opened.
+std::FILE* openSource(const stlSource& source, stlFacts& facts) {
+    facts.kind = stlFileKind::regular;
+    std::FILE* stream = openSourceStream(source.descriptor, source.offset, source.length, false);
+    if (!stream) {
+        facts.failure = stlFailure::cannotOpen;
+        facts.systemError = ENOMEM;
+        return nullptr;
+    }
+    facts.size = source.length;
+    return stream;
+}
+
+// A binary title: the 80 bytes with trailing zero bytes and spaces trimmed.
+std::string binaryTitle(const unsigned char* lead) {
+    std::size_t length = stlFormat::titleSize;
+    while (length > 0 && (lead[length - 1] == '\0' || lead[length - 1] == ' '))
+        --length;
+    return std::string(reinterpret_cast<const char*>(lead), length);
 }
 
 } // namespace
 
 bool stlImport::openSTLFile() {
-    if (filename.text.isEmpty()) {
-        importError = STL_ERR_NO_FILE;
-        return false;
-    }
-    if (!znOS::doesFileExist(znOS::Filename(filename.text))) {
-        importError = STL_ERR_NO_FILE;
-        return false;
-    }
     const char* path = filename.text.asMultibyte();
-    std::uint64_t size = 0;
-    file = openRegularFile(path, size);
+    if (source) {
+        file = openSource(*source, facts);
+    } else {
+        if (filename.text.isEmpty()) {
+            facts.failure = stlFailure::noName;
+            importError = STL_ERR_NO_FILE;
+            return false;
+        }
+        errno = 0;
+        if (!znOS::doesFileExist(znOS::Filename(filename.text))) {
+            facts.kind = stlFileKind::missing;
+            facts.systemError = errno ? errno : ENOENT;
+            facts.failure = stlFailure::noFile;
+            importError = STL_ERR_NO_FILE;
+            return false;
+        }
+        file = openRegularFile(path, facts);
+    }
     if (!file) {
         importError = STL_ERR_INIT;
         return false;
     }
 
+    // Read byte by byte as items, so that a short file tells how many bytes it has.
     unsigned char lead[stlFormat::headerSize];
-    if (std::fread(lead, stlFormat::headerSize, 1, file) != 1) {
+    const std::size_t got = std::fread(lead, 1, stlFormat::headerSize, file);
+    facts.lead.assign(reinterpret_cast<const char*>(lead), got);
+    if (got != stlFormat::headerSize) {
+        facts.failure = std::ferror(file) ? stlFailure::readError : stlFailure::tooShort;
         closeSTLFile();
         importError = STL_ERR_INIT;
         return false;
@@ -78,23 +142,31 @@ bool stlImport::openSTLFile() {
     int rawCount;
     std::memcpy(&rawCount, lead + stlFormat::titleSize, sizeof rawCount);
     const auto count = static_cast<std::uint32_t>(znOS::swapLittle(rawCount));
+    facts.binaryCount = count;
 
     // The size was taken by the opening's fstat: 64 bits wide, so files of 2 GiB and more
     // are tested like any other.
+    const std::uint64_t size = facts.size;
     if (size == stlFormat::headerSize + stlFormat::facetSize * static_cast<std::uint64_t>(count)) {
         triangleCount = static_cast<int>(count);
         isBinary = true;
     } else if (!std::strstr(text, "solid") && !equalsIgnoringCase(text, "solid")) {
         output->message("Unable to determine the file format for %s\n", path);
+        facts.failure = stlFailure::unknownForm;
+        facts.message = std::string("Unable to determine the file format for ") + path;
         closeSTLFile();
         importError = STL_ERR_FORMAT;
         return false;
     }
 
-    if (isBinary)
+    if (isBinary) {
+        facts.form = stlForm::binary;
+        facts.title = binaryTitle(lead);
         output->message("Importing binary STL file %s\n", path);
-    else
+    } else {
+        facts.form = stlForm::ascii;
         output->message("Importing ASCII STL file %s\n", path);
+    }
     productName = new znModelDefn::label(filename.baseTrunk());
     return true;
 }

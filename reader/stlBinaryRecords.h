@@ -50,6 +50,15 @@ struct stlBinaryFacet {
 // leaves vertex1, vertex2 and vertex3.
 inline void decodeCorners(const unsigned char* bytes, float* corners);
 
+// Whether the stored normal of the record at `bytes` is (0, 0, 0), compared as floats: -0 is 0,
+// NaN is not.
+inline bool hasZeroNormal(const unsigned char* bytes) noexcept {
+    float normal[3];
+    std::memcpy(normal, bytes, sizeof normal);
+    znOS::swapLittle(normal, 3);
+    return normal[0] == 0 && normal[1] == 0 && normal[2] == 0;
+}
+
 // The records are read straight into memory, so their fields must lie at the file offsets.
 static_assert(sizeof(stlBinaryHeader) == stlBinaryHeader::fileSize);
 static_assert(offsetof(stlBinaryHeader, numFacets) == stlFormat::titleSize);

@@ -5,6 +5,20 @@ namespace znTranslatorStl {
 
 Reference<znModelDefn::model> stlImport::importSTL(const znOS::Filename& name) {
     filename = name;
+    source = nullptr;
+    return runImport();
+}
+
+Reference<znModelDefn::model> stlImport::importSTL(const stlSource& from,
+                                                   const znOS::Filename& name) {
+    filename = name;
+    source = &from;
+    ScopeExit forget([this] { source = nullptr; });
+    return runImport();
+}
+
+Reference<znModelDefn::model> stlImport::runImport() {
+    facts = stlFacts{};
     if (wantMergeVertices())
         output->message("STLImport option 'wantMergeVertices' is true\n"
                         "Merge vertices tolerance is %f\n",

@@ -14,7 +14,8 @@ stlImport::stlImport(const stlImport& other)
       vertexCount(other.vertexCount), triangleCount(other.triangleCount),
       tolerance(other.tolerance), importError(other.importError), file(other.file),
       header(other.header), mesh(other.mesh), filename(other.filename),
-      productName(other.productName), layerSet(other.layerSet), styleSet(other.styleSet) {}
+      productName(other.productName), layerSet(other.layerSet), styleSet(other.styleSet),
+      facts(other.facts) {}
 
 // The members go in reverse declaration order; the stream is closed by importSTL before it
 // returns, so there is none to close here.

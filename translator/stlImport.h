@@ -11,7 +11,12 @@
 #include <znModelDefn/representation.h>
 #include <znModelDefn/strings.h>
 
+#include "stlFacts.h"
 #include "stlTranslator.h"
+
+namespace znUtil {
+class Progress;
+}
 
 namespace znTranslatorStl {
 
@@ -28,6 +33,14 @@ public:
     // not be opened (getError() tells why), the model without product when its data was
     // malformed, the complete model otherwise.
     Reference<znModelDefn::model> importSTL(const znOS::Filename& filename) override;
+    // Imports the bytes of `source` as importSTL(filename) imports a named file, with `name`
+    // in the log lines and naming the product; the file system is not asked about `name`. The
+    // descriptor is read with positioned reads and left open; it must stay open, and the bytes
+    // unchanged, until the call returns.
+    Reference<znModelDefn::model> importSTL(const stlSource& source, const znOS::Filename& name);
+
+    // What the latest import learnt about its file (see stlFacts.h); all empty before the first.
+    const stlFacts& getFacts() const noexcept { return facts; }
 
     // The import error code; it hides stlTranslator::getError.
     int getError() const { return importError; }
@@ -67,6 +80,14 @@ protected:
     Reference<znModelDefn::label> productName;
     Reference<znModelDefn::layer_set> layerSet;
     Reference<znModelDefn::style_set> styleSet;
+
+private:
+    Reference<znModelDefn::model> runImport();
+
+    stlFacts facts;
+    const stlSource* source = nullptr; // set during an import of an open source
+    // While the readers run: the progress of the reading, in bytes over every pass.
+    znUtil::Progress* reading = nullptr;
 };
 
 // Imports one file with a temporary importer and returns its model (null when the file could

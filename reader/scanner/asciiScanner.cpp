@@ -12,6 +12,7 @@ AsciiScanner::AsciiScanner(std::FILE* stream, std::size_t chunkBytes)
 
 void AsciiScanner::keepLine() {
     if (lineStart != kept) {
+        keptAt = pieceOffset();
         std::memcpy(kept, lineStart, lineSize);
         lineStart = kept;
     }
@@ -22,11 +23,15 @@ void AsciiScanner::refill() {
     keepLine();
     const std::size_t tail = filled - next;
     std::memmove(buffer.get(), buffer.get() + next, tail);
+    bufferStart += next;
     next = 0;
     filled = tail;
     errno = 0;
     const std::size_t got = std::fread(buffer.get() + tail, 1, chunkSize - tail, file);
     filled += got;
+    bytesRead += got;
+    if (readReport)
+        readReport(readContext, bytesRead);
     streamFailed = false;
     if (got < chunkSize - tail) {
         drained = true;
@@ -91,6 +96,7 @@ void AsciiScanner::rewind() {
     keepLine();
     std::rewind(file);
     next = filled = 0;
+    bufferStart = 0;
     drained = streamFailed = false;
     endSeen = errorSeen = false;
 }

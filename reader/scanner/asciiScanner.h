@@ -10,12 +10,24 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "asciiBytes.h"
 #include "asciiKeyword.h"
 #include "asciiVertex.h"
 
 namespace znTranslatorStl {
+
+// A piece whose first word is "solid" or "endsolid", as the counting pass met it.
+struct AsciiMark {
+    AsciiKeyword word;
+    std::uint64_t firstByte; // the piece is the bytes [firstByte, endByte) of the stream
+    std::uint64_t endByte;
+    std::int64_t line; // the line the piece lies in, counted from 1
+    bool startsLine;   // the piece is the first of its line
+    std::string rest;  // the piece after the word, up to a zero byte, white space trimmed
+};
 
 // Reads an STL text stream as the reference steps do, one piece per read():
 // - a piece runs up to and including the next line feed and holds at most 79 bytes; carriage
@@ -44,6 +56,13 @@ public:
     // the end included, and counts the reads that leave "vertex" and "facet" as the word. The
     // scanner is left as that loop leaves it, ready for the same rewind().
     KeywordReads countToTheEnd();
+    // Has countToTheEnd() also note the "solid" and "endsolid" pieces and count the lines.
+    void noteSolids() noexcept { marking = true; }
+    // What the counting pass noted: its marks, the lines it met (a last line without a line
+    // feed counted) and the bytes it read.
+    const std::vector<AsciiMark>& marks() const noexcept { return markList; }
+    std::int64_t linesSeen() const noexcept { return lineFeeds + !atLineStart; }
+    std::uint64_t position() const noexcept { return bufferStart + next; }
     // The seven reads after a "facet" line, when they are the usual ones: "outer", three
     // "vertex" lines whose parseVertex() gives 3 (their floats into `corners`, in order),
     // "endloop", "endfacet" and the next "facet", each a piece that read() would take whole
@@ -54,6 +73,12 @@ public:
     bool readUsualFacet(float corners[9]);
     // Rewinds the stream (std::rewind, which clears its indicators) and starts reading it anew.
     void rewind();
+    // Calls `report(context, bytes)` after each read from the stream with the bytes read so far,
+    // over every pass.
+    void reportReads(void (*report)(void*, std::uint64_t), void* context) noexcept {
+        readReport = report;
+        readContext = context;
+    }
 
     bool atEnd() const noexcept { return endSeen; }
     bool failed() const noexcept { return errorSeen; }
@@ -67,6 +92,12 @@ public:
     // zero byte. Valid until the next read() or rewind().
     const char* piece() const noexcept { return lineStart; }
     std::size_t pieceLength() const noexcept { return lineSize; }
+    // Where the current piece starts in the stream, counted from where reading began.
+    std::uint64_t pieceOffset() const noexcept {
+        return lineStart == kept
+                   ? keptAt
+                   : bufferStart + static_cast<std::uint64_t>(lineStart - buffer.get());
+    }
 
     static constexpr std::size_t defaultChunk = std::size_t{1} << 20;
 
@@ -81,6 +112,7 @@ private:
     void takeWord(const char* piece, std::size_t length);
     void refill();
     void keepLine();
+    void notePiece();
 
     std::FILE* file;
     std::size_t chunkSize;
@@ -97,6 +129,15 @@ private:
     // The line, when the buffer it points into is reused; with room for parseVertexPiece.
     char kept[pieceLimit + vertexPieceSlack] = {};
     AsciiKeyword word = AsciiKeyword::other;
+    std::uint64_t bufferStart = 0; // the stream offset of the buffer's first byte
+    std::uint64_t keptAt = 0;      // the stream offset of the line in `kept`
+    std::uint64_t bytesRead = 0;
+    void (*readReport)(void*, std::uint64_t) = nullptr;
+    void* readContext = nullptr;
+    bool marking = false;
+    std::vector<AsciiMark> markList;
+    std::int64_t lineFeeds = 0; // the line feeds of the pieces counted
+    bool atLineStart = true;    // the last piece counted ended its line
 };
 
 // A whole piece lies in the buffer: it ends after the first line feed among the next 79 bytes,

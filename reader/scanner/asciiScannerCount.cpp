@@ -14,17 +14,52 @@ KeywordReads AsciiScanner::countToTheEnd() {
         reads.vertices += word == AsciiKeyword::vertex;
         reads.facets += word == AsciiKeyword::facet;
     };
-    read();
-    tally();
+    const auto readOne = [&] {
+        const std::uint64_t before = position();
+        read();
+        tally();
+        if (marking && position() > before)
+            notePiece();
+    };
+    readOne();
     while (!endSeen && !errorSeen) {
         countWholePieces(reads);
         // What the pieces above leave out: a piece near the buffer's end, a refill, the end of
         // the stream, a piece of 79 bytes without a line feed, one that starts with 16 bytes of
-        // white space.
-        read();
-        tally();
+        // white space, and while marking, a piece that may be a "solid" or "endsolid" one.
+        readOne();
     }
     return reads;
+}
+
+// The piece read() just delivered: its line, and a mark when its own first word (not one
+// carried over from an earlier piece) is "solid" or "endsolid".
+void AsciiScanner::notePiece() {
+    const char* const piece = lineStart;
+    const std::size_t length = lineSize;
+    std::size_t at = 0;
+    while (at < length && isCSpace(piece[at]))
+        ++at;
+    if (at < length && piece[at] != '\0') {
+        std::size_t end = at;
+        while (end < length && piece[end] != '\0' && !isCSpace(piece[end]))
+            ++end;
+        const AsciiKeyword own = classifyEightBytes(piece + at, end - at);
+        if (own == AsciiKeyword::solid || own == AsciiKeyword::endsolid) {
+            std::size_t restStart = end, restEnd = end;
+            while (restEnd < length && piece[restEnd] != '\0')
+                ++restEnd;
+            while (restStart < restEnd && isCSpace(piece[restStart]))
+                ++restStart;
+            while (restEnd > restStart && isCSpace(piece[restEnd - 1]))
+                --restEnd;
+            const std::uint64_t first = pieceOffset();
+            markList.push_back({own, first, first + length, lineFeeds + 1, atLineStart,
+                                std::string(piece + restStart, restEnd - restStart)});
+        }
+    }
+    atLineStart = length > 0 && piece[length - 1] == '\n';
+    lineFeeds += atLineStart;
 }
 
 namespace {
@@ -52,7 +87,10 @@ void AsciiScanner::countWholePieces(KeywordReads& reads) {
     std::uint64_t both = 0;
     // The last piece with a word, whose keyword the scanner keeps at the end (0, 0: none).
     std::size_t wordPiece = 0, wordPieceEnd = 0;
-    std::int64_t vertices = 0, facets = 0;
+    std::int64_t vertices = 0, facets = 0, pieces = 0;
+    // While marking, a piece whose word may be "solid" or "endsolid" is left to read(): its
+    // first letter is an s, or its first four are "ends".
+    const bool stopAtSolids = marking;
     // The loads of 64 bytes at `block` stay within the slack: block < at + 79 < filled. A line
     // feed found past `filled` lies more than 79 bytes after `at` and ends the count.
     while (at < stop && block - at < pieceLimit) {
@@ -67,12 +105,19 @@ void AsciiScanner::countWholePieces(KeywordReads& reads) {
             // The piece ends with its line feed, so a word that starts in it ends in it, at white
             // space or a zero byte: "vertex" is six letters and a stop, "facet" five and a stop.
             const bool hasWord = lead < end - at && piece[lead] != '\0';
+            if (stopAtSolids) {
+                const std::uint64_t letters = loadEight(piece + lead) | detail::smallLetters;
+                if (hasWord && ((letters & 0xFF) == 's' ||
+                                (letters & 0xFFFFFFFFu) == detail::packedWord("ends")))
+                    break;
+            }
             const std::uint64_t isVertex = isKeywordAt(piece + lead, vertexBytes, 6);
             const std::uint64_t isFacet = isKeywordAt(piece + lead, facetBytes, 5);
             current = hasWord ? isVertex | isFacet << 32 : current;
             wordPiece = hasWord ? at : wordPiece;
             wordPieceEnd = hasWord ? end : wordPieceEnd;
             both += current;
+            ++pieces;
             last = at;
             at = end;
         }
@@ -87,6 +132,8 @@ void AsciiScanner::countWholePieces(KeywordReads& reads) {
         return;
     reads.vertices += vertices;
     reads.facets += facets;
+    lineFeeds += pieces;
+    atLineStart = true;
     if (wordPieceEnd != 0)
         takeWord(base + wordPiece, wordPieceEnd - wordPiece);
     lineStart = base + last;

@@ -106,9 +106,11 @@ TEST(HostThreads, EightImportsWhileANinthThreadSwapsHandlersAndOptionGroups) {
     removeHandlers();
     ASSERT_TRUE(expected[0].complete && expected[1].complete);
     ASSERT_EQ(alone.liveHandlers.load(), 0) << "a removed handler was not freed";
-    const long textsPerImport = alone.texts.load() / 2;
-    const long reportsPerImport = alone.reports.load() / 2;
-    ASSERT_GT(reportsPerImport, 0);
+    // The two files differ in what they report (an ASCII file is read twice); the workers
+    // import each the same number of times, so a pair of imports is the unit.
+    const long textsPerPair = alone.texts.load();
+    const long reportsPerPair = alone.reports.load();
+    ASSERT_GT(reportsPerPair, 0);
 
     Totals shared;
     installHandlers(shared);
@@ -162,9 +164,10 @@ TEST(HostThreads, EightImportsWhileANinthThreadSwapsHandlersAndOptionGroups) {
             EXPECT_EQ(results[t][i], expected[(t + i) % 2]) << "thread " << t << ", import " << i;
     }
     const long imports = importers * importsEach;
-    EXPECT_EQ(shared.texts.load(), imports * (textsPerImport + notesEach))
+    static_assert(importers * importsEach % 2 == 0 && importers % 2 == 0);
+    EXPECT_EQ(shared.texts.load(), imports / 2 * textsPerPair + imports * notesEach)
         << "texts lost in a swap";
-    EXPECT_EQ(shared.reports.load(), imports * (reportsPerImport + notesEach + 2))
+    EXPECT_EQ(shared.reports.load(), imports / 2 * reportsPerPair + imports * (notesEach + 2))
         << "reports lost in a swap";
     EXPECT_EQ(shared.liveHandlers.load(), 0) << "replaced handlers were not freed";
     EXPECT_GT(swaps, 0);
