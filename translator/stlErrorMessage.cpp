@@ -1,3 +1,4 @@
+#include "stlImport.h"
 #include "stlTranslator.h"
 
 #include <cstdio>
@@ -15,6 +16,10 @@ znString::CString stlTranslator::getErrorMessage() const {
     char message[11 + 512 + 1];
     std::snprintf(message, sizeof message, "STL Error: %.512s", errorText);
     return message;
+}
+
+znString::CString stlImport::getImportErrorMessage() const {
+    return stlErrorText(importError);
 }
 
 } // namespace znTranslatorStl

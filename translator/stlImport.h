@@ -44,6 +44,9 @@ public:
 
     // The import error code; it hides stlTranslator::getError.
     int getError() const { return importError; }
+    // The fixed message of that code, as the translator gives its own codes' messages: empty for
+    // 0 and for STL_ERR_FORMAT.
+    znString::CString getImportErrorMessage() const;
 
     // The option record's answers; true when the host has no "stl" group.
     bool wantMergeVertices() const;

@@ -12,6 +12,7 @@
 #include <znBase/Progress.h>
 
 #include "import_fixtures.h"
+#include "stlErrorText.h"
 #include "stlErrors.h"
 
 namespace stltest {
@@ -292,6 +293,9 @@ TEST(ImportFacts, TellWhyAFileWasNotOpened) {
         EXPECT_EQ(importer.getError(), c.code) << c.path;
         EXPECT_EQ(importer.getFacts().failure, c.failure) << c.path;
         EXPECT_EQ(importer.getFacts().kind, c.kind) << c.path;
+        EXPECT_EQ(std::string(importer.getImportErrorMessage().c_str()),
+                  znTranslatorStl::stlErrorText(c.code))
+            << c.path;
     }
     LogCapture log;
     znTranslatorStl::stlImport importer;
