@@ -66,6 +66,8 @@ namespace {
 
 constexpr std::uint64_t vertexBytes = detail::packedWord("vertex");
 constexpr std::uint64_t facetBytes = detail::packedWord("facet");
+constexpr auto solidStart = static_cast<std::uint32_t>(detail::packedWord("soli"));
+constexpr auto endsolidStart = static_cast<std::uint32_t>(detail::packedWord("ends"));
 
 } // namespace
 
@@ -88,9 +90,6 @@ void AsciiScanner::countWholePieces(KeywordReads& reads) {
     // The last piece with a word, whose keyword the scanner keeps at the end (0, 0: none).
     std::size_t wordPiece = 0, wordPieceEnd = 0;
     std::int64_t vertices = 0, facets = 0, pieces = 0;
-    // While marking, a piece whose word may be "solid" or "endsolid" is left to read(): its
-    // first letter is an s, or its first four are "ends".
-    const bool stopAtSolids = marking;
     // The loads of 64 bytes at `block` stay within the slack: block < at + 79 < filled. A line
     // feed found past `filled` lies more than 79 bytes after `at` and ends the count.
     while (at < stop && block - at < pieceLimit) {
@@ -105,12 +104,10 @@ void AsciiScanner::countWholePieces(KeywordReads& reads) {
             // The piece ends with its line feed, so a word that starts in it ends in it, at white
             // space or a zero byte: "vertex" is six letters and a stop, "facet" five and a stop.
             const bool hasWord = lead < end - at && piece[lead] != '\0';
-            if (stopAtSolids) {
-                const std::uint64_t letters = loadEight(piece + lead) | detail::smallLetters;
-                if (hasWord && ((letters & 0xFF) == 's' ||
-                                (letters & 0xFFFFFFFFu) == detail::packedWord("ends")))
-                    break;
-            }
+            // A piece whose word may be "solid" or "endsolid" is left to read(), which notes it.
+            const auto four = static_cast<std::uint32_t>(loadEight(piece + lead)) | 0x20202020u;
+            if ((four == solidStart) | (four == endsolidStart))
+                break;
             const std::uint64_t isVertex = isKeywordAt(piece + lead, vertexBytes, 6);
             const std::uint64_t isFacet = isKeywordAt(piece + lead, facetBytes, 5);
             current = hasWord ? isVertex | isFacet << 32 : current;
