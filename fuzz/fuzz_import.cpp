@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <znBase/AppOutput.h>
@@ -129,6 +130,58 @@ void checkImported(const ExposedImport& importer, const Reference<model>& result
         checkInvariant(meshcheck::everyVertexUsed(mesh));
 }
 
+// What the import told about the file agrees with its outcome and with the bytes.
+void checkFacts(const znTranslatorStl::stlFacts& facts, const std::uint8_t* data, std::size_t size,
+                int products) {
+    using znTranslatorStl::stlFailure;
+    FUZZ_CHECK((facts.failure == stlFailure::none) == (products == 1),
+               "a failure reason exactly when there is no complete model");
+    FUZZ_CHECK(facts.size == size, "the size is the file's");
+    FUZZ_CHECK(facts.lead ==
+                   std::string(reinterpret_cast<const char*>(data), size < 84 ? size : 84),
+               "the lead is the file's first bytes");
+    FUZZ_CHECK(facts.cornersStored / 3 == facts.facetsStored, "facets counted from their corners");
+    FUZZ_CHECK(facts.facetsStored <= facts.facetsExpected, "more facets stored than sized for");
+    FUZZ_CHECK(facts.zeroNormalFacets <= facts.facetsStored, "more zero normals than facets");
+    FUZZ_CHECK(facts.failureByte < static_cast<std::int64_t>(size), "a failure beyond the file");
+    std::uint64_t previousEnd = 0;
+    for (const znTranslatorStl::stlSolid& solid : facts.solids) {
+        FUZZ_CHECK(previousEnd <= solid.firstByte && solid.firstByte < solid.endByte &&
+                       solid.endByte <= size,
+                   "solids in order within the file");
+        FUZZ_CHECK(0 < solid.firstLine && solid.firstLine <= solid.lastLine,
+                   "a solid's lines in order");
+        previousEnd = solid.endByte;
+    }
+}
+
+// The same bytes as a range of an anonymous file, behind bytes that are not part of it: the
+// import in place tells the same as the import of the named file.
+void checkRangeImport(const std::uint8_t* data, std::size_t size,
+                      const znTranslatorStl::stlFacts& named, int products) {
+    const int fd = ::memfd_create("fuzz", MFD_CLOEXEC);
+    FUZZ_CHECK(fd >= 0, "memfd_create");
+    const std::string before = "solid x\n";
+    FUZZ_CHECK(::write(fd, before.data(), before.size()) == static_cast<ssize_t>(before.size()) &&
+                   (size == 0 || ::write(fd, data, size) == static_cast<ssize_t>(size)) &&
+                   ::write(fd, "endsolid\n", 9) == 9,
+               "memfd write");
+    {
+        znTranslatorStl::stlImport importer;
+        const Reference<model> result =
+            importer.importSTL({fd, before.size(), size}, stltest::filenameOf("range.stl"));
+        const znTranslatorStl::stlFacts& facts = importer.getFacts();
+        FUZZ_CHECK(productsOf(result) == products, "the range import's outcome differs");
+        FUZZ_CHECK(facts.failure == named.failure && facts.form == named.form &&
+                       facts.title == named.title && facts.facetsStored == named.facetsStored &&
+                       facts.zeroNormalFacets == named.zeroNormalFacets &&
+                       facts.solids.size() == named.solids.size() &&
+                       facts.failureLine == named.failureLine,
+                   "the range import tells otherwise");
+    }
+    ::close(fd);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -172,8 +225,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    "opening error outside its codes");
         FUZZ_CHECK(productsOf(firstResult) == oneShotProducts,
                    "importer and importSTLFile disagree on the outcome");
-        if (firstResult)
+        if (firstResult) {
             checkImported(importer, firstResult, true);
+            checkFacts(importer.getFacts(), data, size, productsOf(firstResult));
+            checkRangeImport(data, size, importer.getFacts(), productsOf(firstResult));
+        }
         FUZZ_CHECK(!streamLeftOpen(), "first import left a stream open");
 
         setCleanup(false, true);
