@@ -124,6 +124,29 @@ private:
     std::FILE* file;
 };
 
+// Calls `write` with the corners of every triangle of the pieces, in order, as indices into
+// the vertices of all the pieces one after another, counted from `first`.
+template <class Write>
+void forEachTriangle(std::span<const MeshPiece> pieces, long long first, const Write& write) {
+    long long offset = first;
+    for (const MeshPiece& piece : pieces) {
+        for (std::size_t t = 0; t < triangleCount(piece); ++t) {
+            const std::array<int, 3> c = cornersOf(piece, t);
+            write(std::array<long long, 3>{c[0] + offset, c[1] + offset, c[2] + offset});
+        }
+        offset += static_cast<long long>(vertexCount(piece));
+    }
+}
+
+// " a b c" and the line's end, for the text formats' face lines.
+void writeIndices(Output& out, const std::array<long long, 3>& corners) {
+    for (const long long v : corners) {
+        out.text(" ");
+        out.integer(v);
+    }
+    out.text("\n");
+}
+
 void writeBinaryStl(Output& out, std::span<const MeshPiece> pieces, std::string_view title) {
     char head[80];
     std::memset(head, ' ', sizeof head);
@@ -190,16 +213,11 @@ void writePly(Output& out, std::span<const MeshPiece> pieces, std::string_view t
     out.text("\nproperty list uchar int vertex_indices\nend_header\n");
     for (const MeshPiece& piece : pieces)
         out.bytes(piece.vertices.data(), piece.vertices.size() * sizeof(float));
-    std::int64_t offset = 0;
-    for (const MeshPiece& piece : pieces) {
-        for (std::size_t t = 0; t < triangleCount(piece); ++t) {
-            const auto c = cornersOf(piece, t);
-            out.little(std::uint8_t{3});
-            for (const int v : c)
-                out.little(static_cast<std::int32_t>(v + offset));
-        }
-        offset += static_cast<std::int64_t>(vertexCount(piece));
-    }
+    forEachTriangle(pieces, 0, [&](const std::array<long long, 3>& corners) {
+        out.little(std::uint8_t{3});
+        for (const long long v : corners)
+            out.little(static_cast<std::int32_t>(v));
+    });
 }
 
 // A solid's name as one OBJ group: a `g` line names one group per word, so the white space
@@ -216,7 +234,7 @@ void writeObj(Output& out, std::span<const MeshPiece> pieces, std::string_view t
     out.text("# ");
     out.text(title);
     out.text("\n");
-    long long offset = 1; // OBJ counts vertices from 1, over the whole file
+    long long first = 1; // OBJ counts vertices from 1, over the whole file
     for (const MeshPiece& piece : pieces) {
         out.text("g ");
         out.text(objGroupName(piece.name));
@@ -226,15 +244,11 @@ void writeObj(Output& out, std::span<const MeshPiece> pieces, std::string_view t
             out.point(piece.vertices.data() + 3 * v);
             out.text("\n");
         }
-        for (std::size_t t = 0; t < triangleCount(piece); ++t) {
+        forEachTriangle({&piece, 1}, first, [&](const std::array<long long, 3>& corners) {
             out.text("f");
-            for (const int v : cornersOf(piece, t)) {
-                out.text(" ");
-                out.integer(v + offset);
-            }
-            out.text("\n");
-        }
-        offset += static_cast<long long>(vertexCount(piece));
+            writeIndices(out, corners);
+        });
+        first += static_cast<long long>(vertexCount(piece));
     }
 }
 
@@ -253,18 +267,10 @@ void writeOff(Output& out, std::span<const MeshPiece> pieces, std::string_view t
             out.text("\n");
         }
     }
-    long long offset = 0;
-    for (const MeshPiece& piece : pieces) {
-        for (std::size_t t = 0; t < triangleCount(piece); ++t) {
-            out.text("3");
-            for (const int v : cornersOf(piece, t)) {
-                out.text(" ");
-                out.integer(v + offset);
-            }
-            out.text("\n");
-        }
-        offset += static_cast<long long>(vertexCount(piece));
-    }
+    forEachTriangle(pieces, 0, [&](const std::array<long long, 3>& corners) {
+        out.text("3");
+        writeIndices(out, corners);
+    });
 }
 
 // A new file beside `path` for the mesh to be written to, created for this run alone (never an
