@@ -7,6 +7,9 @@
 
 #include <znGeom/MeshArray.h>
 
+// The library's own, hidden: libGeometryAlg exports the host contract and the stand-in's
+// extension only.
+#pragma GCC visibility push(hidden)
 namespace znGeom::detail {
 
 // The merge's grid: an open-addressing table (power of two, linear probing) that maps each
@@ -97,3 +100,4 @@ private:
 };
 
 } // namespace znGeom::detail
+#pragma GCC visibility pop

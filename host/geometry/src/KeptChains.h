@@ -1,5 +1,8 @@
 #pragma once
 
+// The library's own, hidden: libGeometryAlg exports the host contract and the stand-in's
+// extension only.
+#pragma GCC visibility push(hidden)
 namespace znGeom::detail {
 
 // The kept vertices of one grid cell, linked through their own entries of the merge's output:
@@ -29,3 +32,4 @@ private:
 };
 
 } // namespace znGeom::detail
+#pragma GCC visibility pop

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+// The library's own, hidden: libGeometryAlg exports the host contract and the stand-in's
+// extension only.
+#pragma GCC visibility push(hidden)
+
 // How vertex merging maps positions to grid cells. Cell coordinates are whole numbers held in
 // doubles: any finite float scaled by the inverse cell size stays far inside the double range, so
 // no float-to-int conversion can overflow, however small the tolerance or large the coordinates.
@@ -169,3 +173,4 @@ private:
 };
 
 } // namespace znGeom::detail
+#pragma GCC visibility pop

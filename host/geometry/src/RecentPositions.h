@@ -7,6 +7,9 @@
 
 #include "MergeCells.h"
 
+// The library's own, hidden: libGeometryAlg exports the host contract and the stand-in's
+// extension only.
+#pragma GCC visibility push(hidden)
 namespace znGeom::detail {
 
 // The last vertex seen at each of 2^14 hashed positions. A soup repeats each corner a few
@@ -42,3 +45,4 @@ private:
 };
 
 } // namespace znGeom::detail
+#pragma GCC visibility pop
