@@ -92,8 +92,8 @@ inline void stlBinaryFacet::decode(const unsigned char* bytes) {
 #if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 // decode()'s orientation test on packed doubles, two axes to an instruction, with its
 // operations in its order, so that d is bit for bit the same (the SSE2 baseline has no fused
-// multiply-add). 1M-facet binary file: the record loop 74 M instructions against 93 M
-// (callgrind); BM_ImportBinary/merge:0 median 31 ms against 35 ms, 6 alternating rounds.
+// multiply-add). The record loop takes fewer instructions than with the scalar test, and an
+// unmerged binary import less time.
 inline void decodeCorners(const unsigned char* bytes, float* corners) {
     const auto at = [bytes](std::size_t offset) {
         return _mm_loadu_ps(reinterpret_cast<const float*>(bytes + offset));

@@ -36,7 +36,7 @@ inline LineBytes lineBytes(const char* at, std::size_t length) noexcept {
         const std::size_t offset = std::min<std::size_t>(16 * k, length);
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset));
         // Each range by one signed compare: adding 0x80 - low moves low..high to the bottom of the
-        // signed bytes (100k-facet %.9g import: 286.5 -> 284.7 M instructions).
+        // signed bytes, which takes fewer instructions than testing the range's two ends.
         const __m128i digits =
             _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - '0'))),
                            _mm_set1_epi8(-128 + 10));

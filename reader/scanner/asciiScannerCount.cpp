@@ -74,8 +74,7 @@ constexpr auto endsolidStart = static_cast<std::uint32_t>(detail::packedWord("en
 // The pieces from `next` that read() would take whole with readInside(): they start while more
 // than 79 bytes are left, end with a line feed within 79 bytes, and have a byte other than white
 // space among their first 16. Stops at the first other piece.
-// keyword_count_bench, 100k facets %.9g, against one read() a piece: 8.2 -> 5.6 ms (finding the
-// line feeds alone 3.0)
+// Clearly faster than one read() a piece: most of what the pass costs is finding the line feeds.
 void AsciiScanner::countWholePieces(KeywordReads& reads) {
     if (filled - next <= pieceLimit)
         return;

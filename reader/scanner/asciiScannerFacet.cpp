@@ -10,8 +10,8 @@
 
 namespace znTranslatorStl {
 
-// facet_pass_bench, 100k facets, the facet loop against one read() a piece: %.9g 21.0 -> 16.2 ms,
-// %e 20.5 -> 15.7, %f 20.8 -> 16.2
+// Takes a usual facet whole, clearly faster than one read() a piece in each of the number forms
+// exporters write.
 bool AsciiScanner::readUsualFacet(float corners[9]) {
     // Seven pieces of at most 79 bytes: each starts while more than 79 bytes are left, as
     // read() takes a piece whole with readInside(); the loads below stay within the buffer and
@@ -22,8 +22,8 @@ bool AsciiScanner::readUsualFacet(float corners[9]) {
     std::size_t length = 0;
     std::size_t lead = 0; // the white space before the piece's word
     // The line feeds of 64 bytes at `block` not yet taken: the line ends of a block come from
-    // one load, without a chain of loads from one line's end to the next (against a load at
-    // each piece: 3.3 M instructions more at 100k facets, the loop 3 to 5% faster).
+    // one load, without a chain of loads from one line's end to the next. That takes a few more
+    // instructions than a load at each piece, and the loop is faster for it.
     const char* block = piece;
     std::uint64_t feeds = lineFeedMask64(block);
     // Steps to the next piece and tells whether its word is the keyword. A piece that reaches
@@ -48,7 +48,7 @@ bool AsciiScanner::readUsualFacet(float corners[9]) {
         return false;
     for (int corner = 0; corner < 3; ++corner)
         // The word "vertex" and the stop after it were checked, so the numbers start there and
-        // the word need not be found again (100k-facet %.9g import: 332.1 -> 316.1 M instructions).
+        // the word is not looked for a second time on every vertex line.
         if (!nextIs(detail::packedWord("vertex"), 6) ||
             parseVertexNumbers(piece, length, piece + lead + 6, corners + 3 * corner) != 3)
             return false;

@@ -32,8 +32,8 @@ inline std::uint64_t leftAlignedDigits(const char* digits, unsigned whole,
     using namespace sixteenDetail;
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits));
     // The whole digits stay; the fraction digits move one place down over the point. The masks
-    // are loads from one table rather than a byte broadcast and compare each (100k-facet %.9g
-    // import: 289.2 -> 286.5 M instructions).
+    // are loads from one table rather than a byte broadcast and compare each, which takes fewer
+    // instructions.
     const __m128i before = firstBytesMask(whole);
     const __m128i joined = _mm_or_si128(_mm_and_si128(before, bytes),
                                         _mm_andnot_si128(before, _mm_srli_si128(bytes, 1)));

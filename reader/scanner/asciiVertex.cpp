@@ -68,9 +68,8 @@ inline bool parseNumberField(const char* at, std::uint64_t digitMask, unsigned f
     std::uint64_t mantissa;
     int scale;
     // The %e form, d.dddddde+dd or d.dddddde+ddd, by its digit pattern and then three bytes at
-    // fixed offsets: the pattern alone sends the other forms on. number_bench vertexLine, against
-    // the general branch below: %e 17.9 -> 15.3 ns a number, e+0dd 18.4 -> 15.7; %f and %.9g
-    // pay 2 to 4% for the test.
+    // fixed offsets: the pattern alone sends the other forms on. This branch converts %e numbers
+    // clearly faster than the general branch below would, and the test costs %f and %.9g little.
     const unsigned longExponent = (digitRun >> 12) & 1;
     if ((digitRun & 0xFFF) == 0xCFD && stop == digitsAt + 12 + longExponent &&
         (unsigned{digits[1] == '.'} & unsigned{(digits[8] | 0x20) == 'e'} &
@@ -123,8 +122,7 @@ inline bool parseNumberField(const char* at, std::uint64_t digitMask, unsigned f
 // white space or the end of the text, from one classification of those bytes; what follows the
 // third is not looked at, as sscanf does not. False for anything else (fewer fields, a zero byte
 // before the third number's end, another form), with `xyz` then scratch.
-// number_bench, fastFloatAlone against vertexLine: %e 18.6 -> 15.4 ns a number, e+0dd 19.2 ->
-// 15.8, %f 21.3 -> 15.2, %.9g 22.6 -> 14.9.
+// Faster than converting the fields one by one with fast_float, in every form exporters write.
 [[gnu::always_inline]] inline bool parseClassifiedLine(const char* at, std::size_t length,
                                                        float xyz[3]) {
     const LineBytes masks = lineBytes(at, length);

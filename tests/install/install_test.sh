@@ -4,7 +4,8 @@
 # the README gives: the example host program through find_package(STLIO), the same source
 # through pkg-config, and the installed stlio on its installed sample, also after the whole
 # prefix has moved; the documents are there, the host stand-in's libraries are in their private
-# folder only, and every target of the CMake package asks for C++17.
+# folder only, libGeometryAlg keeps its internals hidden, and every target of the CMake package
+# asks for C++17.
 set -euo pipefail
 test_name="install test"
 # shellcheck source=common.sh
@@ -37,6 +38,12 @@ for library in "${host_libraries[@]}"; do
     ! compgen -G "$libdir/$library.*" >/dev/null ||
         fail "$library is in the shared library folder ${libdir#"$prefix"/}, not in its stlio/"
 done
+
+# libGeometryAlg exports the host contract and the stand-in's extension; its own pieces, in
+# znGeom::detail, stay hidden so that no host comes to link against them.
+internals=$(nm -DC --defined-only "$libdir/stlio/libGeometryAlg.so.1" |
+    grep -F 'znGeom::detail::') && fail "libGeometryAlg exports its internals:
+$internals"
 
 # The host's header folders only in the private include folder, where no other package's clash.
 for f in include/znBase include/znGeom include/znModelDefn; do

@@ -12,9 +12,7 @@ namespace {
 // triangle list: 3t + k for the edge of triangle t from corner k to the next. Its upper vertex,
 // its direction and its triangle are read back from the corners (near each other for the uses
 // of one vertex), so that a use takes 4 bytes, not the 8 of the upper vertex and the triangle:
-// 12 MB less fresh memory at 1M triangles, and `stlio --json` on the 1M binary sphere 0.93 of
-// the time with 8 bytes (whole processes pinned to one core, median of 21 alternating pairs,
-// range 0.76-1.18; system time 24 ms against 40 ms).
+// the census takes less fresh memory, and `stlio --json` less time, its system time above all.
 struct EdgeUse {
     std::uint32_t upper;
     std::uint32_t forward; // 1 when the triangle runs the edge lower to upper
@@ -88,9 +86,9 @@ private:
             sets.join(groups[g].triangle, t);
         }
         // No edge had a third use, so with twice as many uses as edges each has two. This
-        // check, the join that points both triangles at the root and the single shell left
-        // unnumbered took the 1M-triangle analysis from 338 M to 322 M instructions and about
-        // 7% less time (stlio_tool_bench, median of 12 alternating rounds).
+        // check spares the usual bucket a pass over its edges; with the join that points both
+        // triangles at the root and the single shell left unnumbered, it makes the analysis
+        // faster.
         if (odd == 0 && count == 2 * found)
             soundEdges += found;
         else

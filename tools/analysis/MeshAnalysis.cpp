@@ -58,8 +58,8 @@ inline __attribute__((always_inline)) TriangleMeasure measureTriangle(const floa
 
 // Two triangles' measures at once, lane by lane in packed doubles, with the operations of
 // measureTriangle in its order, so that each lane's result is bit for bit the same; the two are
-// added to the sums first then second. At 1M triangles (stlio_tool_bench, best of 15) the
-// analysis takes 30.7 ms against 33.9 ms one triangle at a time: 326 M instructions, not 347 M.
+// added to the sums first then second. The analysis takes less time and fewer instructions so
+// than one triangle at a time.
 struct MeasureSums {
     double area2 = 0.0;   // twice the area
     double volume6 = 0.0; // six times the signed volume

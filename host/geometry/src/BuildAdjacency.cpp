@@ -35,9 +35,8 @@ void meshAdjTris(const CompactMesh& mesh, MeshAdjTris& table) {
 
     // Fresh arrays, which read as zero without being written: the counts start from zero, and the
     // rows are all written below. What the table held is let go first, so that only one table is
-    // held at a time. (Against vectors, which clear what they get, the import takes 1.11 times as
-    // long in a fresh process at 1M and 10M facets: the arrays' pages are then written twice and
-    // not advised for huge pages.)
+    // held at a time. (Vectors, which clear what they get, make the import slower: the arrays'
+    // pages are then written twice and not advised for huge pages.)
     table.triangles = MeshAdjTris::Ints();
     table.offsets = MeshAdjTris::Ints();
     MeshAdjTris::Ints& offsets = table.offsets;
@@ -67,9 +66,8 @@ void meshAdjTris(const CompactMesh& mesh, MeshAdjTris& table) {
     int* rows = table.triangles.data();
     if (unusual == 0) {
         // The corners and positions are read before any store, which the compiler would
-        // otherwise have to assume might change them (BM_MeshAdjTris, medians of 5 in 4
-        // alternating rounds against filing forwards with a test per corner: 1M facets
-        // 7.2-8.8 ms against 10.4-10.8, 10M 79-98 against 113-123).
+        // otherwise have to assume might change them. Filed so, without tests, the table is
+        // built faster than forwards with a test per corner.
         for (int t = numTriangles - 1; t >= 0; --t) {
             const int* c = detail::cornersOf(triangles, t);
             const int a = c[0], b = c[1], d = c[2];

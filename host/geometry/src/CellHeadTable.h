@@ -7,6 +7,9 @@
 
 #include <znGeom/MeshArray.h>
 
+// The library's own, hidden: libGeometryAlg exports the host contract and the stand-in's
+// extension only.
+#pragma GCC visibility push(hidden)
 namespace znGeom::detail {
 
 // The merge's grid: an open-addressing table (power of two, linear probing) that maps each
@@ -21,8 +24,8 @@ public:
         tagMask = (1u << (31 - indexBits)) - 1;
         // Grows from a third of the count, which a closed mesh read as a soup (one position per
         // six corners) fills at most half, up to a ceiling at most 80% full when every vertex has
-        // a cell of its own: the sphere soup's merge needs 4 MiB of table instead of 16, at no cost
-        // in time (52 ms against 54 ms sized for the worst case, within the noise).
+        // a cell of its own: a closed surface's soup is then merged with a much smaller table than
+        // one sized for the worst case, in the same time.
         const auto n = static_cast<std::size_t>(count);
         maxSlots = std::bit_ceil(n + n / 4 + 16);
         reset(std::min(maxSlots, std::bit_ceil(n / 3 + 16)));
@@ -50,8 +53,8 @@ public:
         return size;
     }
 
-    // Starts reading the first slot of the cell with hash h (without, blocks still taken: 1.09
-    // times as long, 1.04-1.17, medians of 5 in 5 alternating fresh processes).
+    // Starts reading the first slot of the cell with hash h: without it the merge is slower, even
+    // with the vertices still taken in blocks.
     void prefetch(std::uint64_t h) const { __builtin_prefetch(&slots[h & mask]); }
 
     // The slot of the cell with hash h whose head vertex satisfies isCell(head): the one holding
@@ -86,8 +89,7 @@ public:
 private:
     // A slot holds the head's index and, in the bits that the largest index leaves free, a few
     // more bits of the cell's hash: a probe passes over another cell without reading its head
-    // vertex (without: 1.43 times as long, 1.39-1.52, medians of 5 in 5 alternating fresh
-    // processes).
+    // vertex: those random reads made the merge much slower.
     unsigned tagOf(std::uint64_t h) const { return unsigned(h >> 33) & tagMask; }
 
     MeshArray<int> slots;
@@ -97,3 +99,4 @@ private:
 };
 
 } // namespace znGeom::detail
+#pragma GCC visibility pop

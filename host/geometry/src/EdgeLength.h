@@ -1,5 +1,8 @@
 #pragma once
 
+// The library's own, hidden: libGeometryAlg exports the host contract and the stand-in's
+// extension only.
+#pragma GCC visibility push(hidden)
 namespace znGeom::detail {
 
 // The median edge length of up to a thousand triangles taken evenly through the mesh: the usual
@@ -8,3 +11,4 @@ namespace znGeom::detail {
 double typicalEdgeLength(const float* xyz, int numVertices, const int* triangles, int numTriangles);
 
 } // namespace znGeom::detail
+#pragma GCC visibility pop

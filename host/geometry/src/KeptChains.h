@@ -1,11 +1,14 @@
 #pragma once
 
+// The library's own, hidden: libGeometryAlg exports the host contract and the stand-in's
+// extension only.
+#pragma GCC visibility push(hidden)
 namespace znGeom::detail {
 
 // The kept vertices of one grid cell, linked through their own entries of the merge's output:
 // a kept vertex's entry is negative anyway, so -1 ends its cell's chain and -2 - j continues it
 // with vertex j. The grid then needs no array of links besides its table of chain heads (a
-// separate array costs 4 B a vertex and makes the merge slower: 52 ms against 64 ms).
+// separate array costs an int a vertex and makes the merge slower).
 class KeptChains {
 public:
     explicit KeptChains(int* target) : target(target) {}
@@ -29,3 +32,4 @@ private:
 };
 
 } // namespace znGeom::detail
+#pragma GCC visibility pop

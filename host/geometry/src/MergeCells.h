@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+// The library's own, hidden: libGeometryAlg exports the host contract and the stand-in's
+// extension only.
+#pragma GCC visibility push(hidden)
+
 // How vertex merging maps positions to grid cells. Cell coordinates are whole numbers held in
 // doubles: any finite float scaled by the inverse cell size stays far inside the double range, so
 // no float-to-int conversion can overflow, however small the tolerance or large the coordinates.
@@ -34,8 +38,7 @@ inline bool samePosition(const float* p, const float* q) {
 
 // The whole number at or below q, never -0.0, so that equal cells hash alike. GCC expands
 // std::floor inline without a branch; the rounding by hand that stood here, with a branch per
-// axis, made the merge slower (BM_MergeVertices, 1M-facet soup, medians of 5 in 5 alternating
-// fresh processes: 34.3 ms against 44.4, ratio 0.77, 0.75-0.78).
+// axis, made the merge slower.
 inline double wholeCell(double q) {
     return std::floor(q) + 0.0;
 }
@@ -154,9 +157,9 @@ struct ToleranceCells {
     // Where the grid's lines fall, in cells. Round coordinates, the usual case (a face at z = 0,
     // points on a whole-number grid, values with a few decimals), then lie well inside their
     // cells instead of on their edges, where every look-up would also search the cells on the
-    // other side: the 45M-facet whole-number grid's import took 0.62 of the time (user time
-    // 0.52) against lines at whole cells. Edges fall at 85/128 of a cell, far from halves,
-    // quarters and eighths; a short binary fraction, so that an edge is a float.
+    // other side, which made a whole-number grid's import far slower with lines at whole cells.
+    // Edges fall at 85/128 of a cell, far from halves, quarters and eighths; a short binary
+    // fraction, so that an edge is a float.
     static constexpr double offset = 43.0 / 128;
 
 private:
@@ -169,3 +172,4 @@ private:
 };
 
 } // namespace znGeom::detail
+#pragma GCC visibility pop

@@ -15,13 +15,13 @@
 
 namespace znGeom::detail {
 
-// The figure beside each part of the merge is BM_MergeVertices (bench/geometry) in Release on
-// the 1M-facet sphere soup, with the part against without it: median of 7 interleaved rounds.
+// The parts of the merge, here and in the headers above, were each measured against going
+// without them (BM_MergeVertices, bench/geometry); their comments say what each saves.
 namespace {
 
 // Vertices are taken in blocks: the table slots of the whole block are prefetched first, then
-// the block is placed, so the slow random reads of the table overlap instead of queueing (one
-// vertex at a time: 73 ms against 52 ms).
+// the block is placed, so the slow random reads of the table overlap instead of queueing one
+// behind the other, as they would one vertex at a time.
 constexpr int blockSize = 64;
 static_assert(progressStep % blockSize == 0);
 
@@ -193,11 +193,10 @@ private:
 };
 
 // The tolerance pass compiled once more, whole, for processors with SSE4.1, whose rounding
-// instruction takes a cell's floor in one step where SSE2 needs about eight: the merge takes
-// 0.92 of the time on the 1M-facet sphere and 0.91 on the 10M one (BM_MergeVertices, 3
-// alternating rounds), the 10M import in a fresh process 0.93. Flattened, so that every step of the
-// pass is compiled inside this function, for this processor, while the other copy stays one that
-// any x86-64 runs. The same operations in the same order: the same floors, the same merge.
+// instruction takes a cell's floor in one step where SSE2 needs several, so that the merge, and
+// with it the import, is faster there. Flattened, so that every step of the pass is compiled
+// inside this function, for this processor, while the other copy stays one that any x86-64 runs.
+// The same operations in the same order: the same floors, the same merge.
 #if defined(__x86_64__) && defined(__SSE2__) && !defined(__SSE4_1__) && defined(__GNUC__)
 #define STLIO_MERGE_SSE41 1
 [[gnu::target("sse4.1"), gnu::flatten]] void runTolerancePassSse41(const float* xyz, int count,

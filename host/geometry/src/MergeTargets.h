@@ -4,6 +4,9 @@ namespace znUtil {
 class Progress;
 }
 
+// The library's own, hidden: libGeometryAlg exports the host contract and the stand-in's
+// extension only.
+#pragma GCC visibility push(hidden)
 namespace znGeom::detail {
 
 // Decides, in vertex order, where each of `count` vertices (x, y, z each) goes. On return
@@ -19,3 +22,4 @@ void findMergeTargets(const float* xyz, int count, float tolerance, double edgeL
                       znUtil::Progress& progress);
 
 } // namespace znGeom::detail
+#pragma GCC visibility pop

@@ -15,16 +15,13 @@ namespace {
 
 // Asks the system to back the whole huge pages inside a fresh, untouched block of 4 MiB or more
 // with huge pages where it offers them: a page fault per 4 KiB page and the TLB misses of small
-// pages cost more than the import's passes over the arrays. Fresh processes pinned to one core
-// in alternating pairs, on a quiet machine: the 10M-facet sphere's import with every such block
-// advised took 0.82 (0.77-0.82) of the time of advising blocks of up to 64 MiB only, and its
-// slowest of 9 runs 1.07 times its fastest (0.89-0.96 s); 0.74 (0.67-0.77) with two other
-// processes filling and freeing 1 GiB over and over; the 45M-facet grid's about 0.90. The
-// price: in a virtual machine that hands freed memory back to its host, an import run after a
-// process of small pages may find no huge page ready and fault slowly (the 10M import 0.70 to
-// 1.48 s over alternating rounds with other readers); with huge pages disabled it runs steadily
-// there (1.17-1.20 s), but took 1.04 times as long in the median round. A hint only: it never
-// reaches memory outside the block.
+// pages cost more than the import's passes over the arrays. Advising every such block, not only
+// those of up to 64 MiB, makes a large import faster and as steady from run to run, also beside
+// other processes that fill and free memory over and over. The price: in a virtual machine that
+// hands freed memory back to its host, an import run after a process of small pages may find no
+// huge page ready and fault slowly, so its time varies widely there; with huge pages disabled
+// it runs steadily, but slower in the usual round. A hint only: it never reaches memory outside
+// the block.
 void adviseHugePages([[maybe_unused]] void* block, [[maybe_unused]] std::size_t bytes) noexcept {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     constexpr std::uintptr_t huge = std::uintptr_t(1) << 21;

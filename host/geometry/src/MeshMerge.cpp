@@ -65,8 +65,7 @@ void MeshMerge::merge(znUtil::Progress& progress) {
     const double edgeLength = detail::typicalEdgeLength(mesh.getVerticesRaw(), numVertices,
                                                         mesh.getTrianglesRaw(), numTriangles);
     // A soup's triangles say nothing the vertex order does not, and their array has one int per
-    // vertex: it serves as the index (import peak, 1M and 10M binary facets: 64.7 and 66.8 B/facet
-    // with an index of its own, 52.7 and 54.8 without; 30% fewer page faults).
+    // vertex: it serves as the index, which lowers the import's peak memory and its page faults.
     const bool soup = numTriangles > 0 &&
                       detail::isIdentitySoup(mesh.getTrianglesRaw(), numTriangles, numVertices);
     SoupTrianglesGuard soupTriangles(mesh);

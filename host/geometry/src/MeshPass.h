@@ -5,6 +5,10 @@
 #include <znBase/Progress.h>
 #include <znGeom/PointMesh.h>
 
+// The library's own, hidden: libGeometryAlg exports the host contract and the stand-in's
+// extension only.
+#pragma GCC visibility push(hidden)
+
 // Pieces that every pass over a mesh's raw arrays shares.
 namespace znGeom::detail {
 
@@ -58,3 +62,4 @@ int closeUpKeptVertices(PointMesh& mesh, int* index, Keep keep, Other other) {
 }
 
 } // namespace znGeom::detail
+#pragma GCC visibility pop

@@ -7,13 +7,15 @@
 
 #include "MergeCells.h"
 
+// The library's own, hidden: libGeometryAlg exports the host contract and the stand-in's
+// extension only.
+#pragma GCC visibility push(hidden)
 namespace znGeom::detail {
 
 // The last vertex seen at each of 2^14 hashed positions. A soup repeats each corner a few
-// triangles later, so most vertices find their answer here without touching the grid: the merge
-// takes 4x as long without it (52 ms against 219 ms). An
-// entry keeps the position's hash, so that a stale entry is told apart without reading its long
-// evicted vertex. 128 KiB whatever the mesh.
+// triangles later, so most vertices find their answer here without touching the grid, which
+// makes the merge several times as fast. An entry keeps the position's hash, so that a stale
+// entry is told apart without reading its long evicted vertex. 128 KiB whatever the mesh.
 class RecentPositions {
 public:
     RecentPositions() : entries(new Entry[size]) { std::fill_n(entries.get(), size, Entry{0, -1}); }
@@ -42,3 +44,4 @@ private:
 };
 
 } // namespace znGeom::detail
+#pragma GCC visibility pop

@@ -132,9 +132,8 @@ public:
 
     // Records that triangle t raises the highest vertex used so far from `highest` to s.high.
     void introduce(long long highest, const Sorted& s, int t) {
-        // Most triangles that bring a vertex in bring the next one only (BM_RemoveDuplicateTris,
-        // medians of 5 in alternating fresh processes, without against with: 1M facets 1.042,
-        // 1.00-1.06; 10M 1.034, 1.02-1.05).
+        // Most triangles that bring a vertex in bring the next one only: the short way for them
+        // makes the removal a little faster.
         if (s.high == highest + 1) {
             first_[s.high & (size - 1)] = t;
             return;
@@ -158,17 +157,14 @@ void removeWithTable(CompactMesh& mesh, const MeshAdjTris& table) {
     int* triangles = mesh.getTrianglesRaw();
 
     // The duplicates found, rather than a flag per triangle: most meshes have none, and then
-    // the triangles are neither scanned again nor moved (BM_RemoveDuplicateTris, median of 9
-    // interleaved rounds: 1M facets 26.6 ms against 30.4, 10M 221 against 262).
+    // the triangles are neither scanned again nor moved.
     std::vector<int> duplicate;
     std::unordered_set<int> sortedRows; // long rows already marked as a whole
     std::int64_t probes = 0;
     // A triangle repeats an earlier one when the row of its lowest vertex lists both. Most
     // triangles are cleared without the table: one that uses a vertex no earlier triangle used
     // repeats none, and one whose highest vertex came in a few triangles earlier is compared with
-    // those few only (BM_RemoveDuplicateTris, table and removal, medians of 3 alternating rounds
-    // against reading every row: 1M facets 15.0-15.9 ms against 18.6-19.8, 10M 159-169 against
-    // 194-218).
+    // those few only, which is faster than reading every triangle's row.
     long long highest = std::numeric_limits<long long>::min();
     RecentFirstUses recent;
     for (int t = 0; t < numTriangles; ++t) {
@@ -216,11 +212,10 @@ void removeWithTable(CompactMesh& mesh, const MeshAdjTris& table) {
 
 // The table comes built in full: a caller of meshAdjTris gets a complete table, and a table that
 // fits the mesh decides what is compared. A table built here only once a triangle needs it would
-// save nothing on a merged closed mesh: on the 1M sphere 1,482 triangles need it, the first of
-// them early, so the whole table is built anyway (import 63 ms either way). Even leaving out the
-// table and the triangles that need it, which no correct removal can, makes the import only 1.19
-// times as fast in fresh pinned processes (1M: wall 94 against 79 ms, user 66 against 53; 10M:
-// 1.32 against 1.12 s, system 0.50 against 0.41), so the few are left to the table.
+// save nothing on a merged closed mesh: a few triangles need it, the first of them early, so the
+// whole table is built anyway and the import takes as long. Even leaving out the table and the
+// triangles that need it, which no correct removal can, would make the import only modestly
+// faster, so the few are left to the table.
 void meshRemoveDuplicateTris(CompactMesh& mesh, const MeshAdjTris& table) {
     if (fitsMesh(table, mesh)) {
         removeWithTable(mesh, table);

@@ -28,8 +28,8 @@ bool isIdentitySoup(const int* triangles, int count, int numVertices) {
     if (static_cast<long long>(count) * 3 != numVertices)
         return false;
     // No early exit: a soup is read to its end anyway, and the loop stays a plain streaming read.
-    // (Four indices at a time in SSE2 registers saved under 3% of the merge: BM_MergeVertices,
-    // 1M-facet soup, 7 alternating fresh processes, ratio 1.029, 1.00-1.10.)
+    // (Four indices at a time in SSE2 registers saved too little of the merge to keep a second
+    // form of the loop.)
     bool same = true;
     for (int k = 0; k < numVertices; ++k)
         same &= triangles[k] == k;

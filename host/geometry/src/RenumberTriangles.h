@@ -4,6 +4,9 @@ namespace znUtil {
 class Progress;
 }
 
+// The library's own, hidden: libGeometryAlg exports the host contract and the stand-in's
+// extension only.
+#pragma GCC visibility push(hidden)
 namespace znGeom::detail {
 
 // Rewrites the `count` triangles at `triangles` (three indices each) through `newIndex`, closing
@@ -25,3 +28,4 @@ void renumberSoupTriangles(int* out, int count, const int* newIndex, znUtil::Pro
                            long long done, int& kept);
 
 } // namespace znGeom::detail
+#pragma GCC visibility pop

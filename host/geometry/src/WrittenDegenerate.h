@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+// The library's own, hidden: libGeometryAlg exports the host contract and the stand-in's
+// extension only.
+#pragma GCC visibility push(hidden)
 namespace znGeom::detail {
 
 // Whether the calling thread asked for degenerateWritten (see countWrittenDegenerate()).
@@ -15,3 +18,4 @@ std::int64_t writtenDegenerateTriangles(const float* xyz, int numVertices, const
                                         int count, bool equalPositionsMerge);
 
 } // namespace znGeom::detail
+#pragma GCC visibility pop

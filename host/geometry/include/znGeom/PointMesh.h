@@ -49,8 +49,7 @@ public:
 
     // Moves vertex `from` (with its attributes) to slot `to`; to <= from. Used by algorithms that
     // close up the vertex array in place before shrinking it, once per kept vertex: inline, so
-    // that the merge's pass needs no call per vertex (1M-facet sphere: 34.5 M instructions in
-    // MeshMerge::merge against 39.5 M with the call).
+    // that the merge's pass needs no call per vertex.
     void moveVertex(int from, int to) noexcept {
         if (from == to)
             return;
