@@ -13,8 +13,12 @@
 #include <string>
 #include <vector>
 
+#include <znBase/AppOutput.h>
+#include <znModelDefn/model.h>
+
 #include "MeshWriter.h"
 #include "read_back.h"
+#include "stlImport.h"
 
 namespace {
 
@@ -109,6 +113,26 @@ TEST_F(MeshWriterTest, SeveralPiecesAreSolidsOrGroupsByName) {
     // The second group's faces name its own vertices, after the first group's four.
     EXPECT_NE(objText.str().find("f 5 7 6\n"), std::string::npos);
     EXPECT_EQ(readBack(path("two.obj"))[0], 8);
+}
+
+// A long name is cut on a character boundary so that its "solid" and "endsolid" lines fit in
+// one 79-byte piece each: the importer reads the file back whole, and so does numpy-stl.
+TEST_F(MeshWriterTest, AsciiSolidLinesFitTheImportersPieces) {
+    const std::string name = std::string(68, 'a') + "\xc3\xa9 and more beyond";
+    const MeshPiece pieces[] = {tetrahedron(name.c_str())};
+    ASSERT_EQ(stlio::writeMesh(path("long.stl"), MeshFormat::stlAscii, pieces, "t"), "");
+    std::ifstream in(path("long.stl"));
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "solid " + std::string(68, 'a'));
+    znOS::AppOutput::getInstance()->message.setHandler([](const char*) {});
+    znTranslatorStl::stlImport importer;
+    const auto model = importer.importSTL(znOS::Filename(path("long.stl").c_str()));
+    znOS::AppOutput::getInstance()->message.setHandler({});
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->modelProduct.getNumProductShapes(), 1);
+    EXPECT_EQ(importer.getFacts().title, std::string(68, 'a'));
+    EXPECT_EQ(readBack(path("long.stl"))[1], 4);
 }
 
 TEST_F(MeshWriterTest, BinaryTitleNeverStartsWithSolid) {

@@ -176,10 +176,26 @@ void writeBinaryStl(Output& out, std::span<const MeshPiece> pieces, std::string_
     }
 }
 
+// The most bytes of a name on a "solid" or "endsolid" line: readers that read lines in pieces
+// of 79 bytes (line feed included) must find each whole, or the rest of the line is taken for the
+// next one ("endsolid " is 9 bytes).
+constexpr std::size_t mostNameBytes = 79 - 9 - 1;
+
+// `name` cut to mostNameBytes on a character boundary.
+std::string_view solidLineName(std::string_view name) {
+    if (name.size() <= mostNameBytes)
+        return name;
+    std::size_t keep = mostNameBytes;
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+        --keep; // not inside a UTF-8 sequence
+    return name.substr(0, keep);
+}
+
 void writeAsciiStl(Output& out, std::span<const MeshPiece> pieces) {
     for (const MeshPiece& piece : pieces) {
+        const std::string_view name = solidLineName(piece.name);
         out.text("solid ");
-        out.text(piece.name);
+        out.text(name);
         out.text("\n");
         for (std::size_t t = 0; t < triangleCount(piece); ++t) {
             const auto c = cornersOf(piece, t);
@@ -197,7 +213,7 @@ void writeAsciiStl(Output& out, std::span<const MeshPiece> pieces) {
             out.text("    endloop\n  endfacet\n");
         }
         out.text("endsolid ");
-        out.text(piece.name);
+        out.text(name);
         out.text("\n");
     }
 }
