@@ -19,13 +19,13 @@
 #include "CommandLine.h"
 #include "ExitStatus.h"
 #include "FileImport.h"
-#include "FileOutput.h"
 #include "FilesProgress.h"
 #include "ImportProgress.h"
 #include "InputFiles.h"
 #include "JsonReport.h"
 #include "OrderedJobs.h"
 #include "ProgressLine.h"
+#include "RenderedReport.h"
 #include "RunSummary.h"
 #include "SampleFile.h"
 #include "StdinCopy.h"
@@ -75,14 +75,14 @@ int main(int argc, char** argv) {
     // Once, before any import: the importers made on every thread read it.
     stlio::installStlOptions(options.stl);
 
-    const stlio::OutputStyle style{options.json        ? stlio::OutputForm::Json
-                                   : options.jsonLines ? stlio::OutputForm::JsonLines
-                                                       : stlio::OutputForm::Text,
+    const stlio::ReportStyle style{options.json        ? stlio::ReportForm::Json
+                                   : options.jsonLines ? stlio::ReportForm::JsonLines
+                                                       : stlio::ReportForm::Text,
                                    !options.quiet, options.tree,
                                    !options.json && !options.jsonLines &&
                                        stlio::shareTerminal(stdout, stderr)};
     // Progress only where a person watches it: never in JSON, never into a pipe.
-    const bool watched = style.form == stlio::OutputForm::Text && stlio::isTerminal(stderr);
+    const bool watched = style.form == stlio::ReportForm::Text && stlio::isTerminal(stderr);
     stlio::ImportSettings settings;
     settings.options = options.stl;
     settings.output = options.output;
@@ -110,35 +110,35 @@ int main(int argc, char** argv) {
             input.emptyFolder   ? folderWithoutFiles(input.path)
             : input.path == "-" ? stlio::importFile(stdinCopy->path(), settings, "<stdin>")
                                 : stlio::importFile(input.path, settings);
-        return stlio::renderFile(report, style);
+        return stlio::renderReport(report, style);
     };
 
     int status = stlio::exitComplete;
     std::vector<nlohmann::ordered_json> files;
     stlio::RunSummary summary;
     stlio::FilesProgress progress(watched && inputs.size() > 1 ? stderr : nullptr, inputs.size());
-    const auto emit = [&](std::size_t i, stlio::FileOutput&& output) {
-        status = std::max(status, static_cast<int>(output.exitStatus));
-        summary.add(output.outcome, output.triangles);
+    const auto emit = [&](std::size_t i, stlio::RenderedReport&& rendered) {
+        status = std::max(status, static_cast<int>(rendered.exitStatus));
+        summary.add(rendered.outcome, rendered.triangles);
         progress.wipe();
-        if (style.form == stlio::OutputForm::Text && i > 0)
+        if (style.form == stlio::ReportForm::Text && i > 0)
             std::fputc('\n', stdout);
-        write(stdout, output.out);
-        if (output.json)
-            files.push_back(std::move(*output.json));
+        write(stdout, rendered.out);
+        if (rendered.json)
+            files.push_back(std::move(*rendered.json));
         // The report and the failure line may go to one terminal: keep them in order.
         std::fflush(stdout);
-        write(stderr, output.err);
+        write(stderr, rendered.err);
         progress.show(i + 1);
     };
     const auto jobs = static_cast<std::size_t>(options.jobs);
-    stlio::runInOrder<stlio::FileOutput>(inputs.size(), jobs, windowPerJob * jobs, importInput,
-                                         emit);
+    stlio::runInOrder<stlio::RenderedReport>(inputs.size(), jobs, windowPerJob * jobs, importInput,
+                                             emit);
     progress.wipe();
 
-    if (style.form == stlio::OutputForm::Json)
+    if (style.form == stlio::ReportForm::Json)
         stlio::printJson(stdout, stlio::runToJson(options.stl, files, status));
-    else if (style.form == stlio::OutputForm::Text && inputs.size() > 1) {
+    else if (style.form == stlio::ReportForm::Text && inputs.size() > 1) {
         std::fputc('\n', stdout);
         summary.print(stdout);
     }

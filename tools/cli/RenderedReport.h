@@ -10,14 +10,14 @@
 namespace stlio {
 
 // How the run shows each file.
-enum class OutputForm {
+enum class ReportForm {
     Text,      // the text report
     Json,      // an object of the run's one JSON document
     JsonLines, // one JSON document a line
 };
 
-struct OutputStyle {
-    OutputForm form = OutputForm::Text;
+struct ReportStyle {
+    ReportForm form = ReportForm::Text;
     bool log = true;   // the importer's log lines, in text
     bool tree = false; // the whole model tree
     // Standard output and error share a terminal: a failure is told once, in full on the text
@@ -27,7 +27,7 @@ struct OutputStyle {
 
 // One file's report as it will be written, made on the thread that imported it, so that the
 // report itself (its tree, its log) can go at once: what stays is this, small beside a model.
-struct FileOutput {
+struct RenderedReport {
     std::string out; // for standard output: the text report or the JSON line
     std::string err; // for standard error: the warning and failure lines
     std::optional<nlohmann::ordered_json> json; // the object for the run's document
@@ -36,6 +36,6 @@ struct FileOutput {
     long long triangles = 0;               // after clean-up, in a complete model
 };
 
-FileOutput renderFile(const FileReport& report, const OutputStyle& style);
+RenderedReport renderReport(const FileReport& report, const ReportStyle& style);
 
 } // namespace stlio

@@ -1,4 +1,4 @@
-#include "FileOutput.h"
+#include "RenderedReport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,37 +27,37 @@ std::string printed(Print print) {
 
 } // namespace
 
-FileOutput renderFile(const FileReport& report, const OutputStyle& style) {
-    FileOutput output;
-    output.outcome = report.outcome;
-    output.exitStatus = exitStatusOf(report);
+RenderedReport renderReport(const FileReport& report, const ReportStyle& style) {
+    RenderedReport rendered;
+    rendered.outcome = report.outcome;
+    rendered.exitStatus = exitStatusOf(report);
     // A file imported solid by solid counts the triangles of its complete solids.
     if (report.outcome == Outcome::Complete && report.mesh)
-        output.triangles = report.mesh->triangles;
+        rendered.triangles = report.mesh->triangles;
     for (const FileReport& solid : report.solids)
         if (solid.outcome == Outcome::Complete && solid.mesh)
-            output.triangles += solid.mesh->triangles;
+            rendered.triangles += solid.mesh->triangles;
     switch (style.form) {
-    case OutputForm::Text:
-        output.out = printed([&](std::FILE* out) {
+    case ReportForm::Text:
+        rendered.out = printed([&](std::FILE* out) {
             printTextReport(out, report, {style.log, style.tree, style.oneTerminal});
         });
         break;
-    case OutputForm::Json:
-        output.json = fileToJson(report, style.tree);
+    case ReportForm::Json:
+        rendered.json = fileToJson(report, style.tree);
         break;
-    case OutputForm::JsonLines:
-        output.out = fileToJson(report, style.tree)
-                         .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-        output.out += '\n';
+    case ReportForm::JsonLines:
+        rendered.out = fileToJson(report, style.tree)
+                           .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        rendered.out += '\n';
         break;
     }
-    output.err = printed([&](std::FILE* err) {
+    rendered.err = printed([&](std::FILE* err) {
         printWarningLines(err, report);
         if (!style.oneTerminal)
             printFailureLine(err, report);
     });
-    return output;
+    return rendered;
 }
 
 } // namespace stlio
