@@ -1,7 +1,7 @@
 #include "RenderedReport.h"
 
-#include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "JsonReport.h"
 #include "TextReport.h"
@@ -25,18 +25,37 @@ std::string printed(Print print) {
     return text;
 }
 
+// Shells beyond which a JSON report waits for its turn as the report rather than as its text.
+// A shell takes 56 bytes in the report and 100 to 224 in JSON text; with few shells the two
+// are alike in size, and the text is rendered ahead on the thread that imported the file, so
+// that the thread writing out does not render every file in turn.
+constexpr std::size_t shellsRenderedAhead = 64;
+
+std::size_t shellsIn(const FileReport& report) {
+    std::size_t shells = report.mesh ? report.mesh->shells.size() : 0;
+    for (const FileReport& solid : report.solids)
+        shells += shellsIn(solid);
+    return shells;
+}
+
 } // namespace
+
+ReportTally tallyOf(const FileReport& report) {
+    ReportTally tally;
+    tally.outcome = report.outcome;
+    tally.exitStatus = exitStatusOf(report);
+    // A file imported solid by solid counts the triangles of its complete solids.
+    if (report.outcome == Outcome::Complete && report.mesh)
+        tally.triangles = report.mesh->triangles;
+    for (const FileReport& solid : report.solids)
+        if (solid.outcome == Outcome::Complete && solid.mesh)
+            tally.triangles += solid.mesh->triangles;
+    return tally;
+}
 
 RenderedReport renderReport(const FileReport& report, const ReportStyle& style) {
     RenderedReport rendered;
-    rendered.outcome = report.outcome;
-    rendered.exitStatus = exitStatusOf(report);
-    // A file imported solid by solid counts the triangles of its complete solids.
-    if (report.outcome == Outcome::Complete && report.mesh)
-        rendered.triangles = report.mesh->triangles;
-    for (const FileReport& solid : report.solids)
-        if (solid.outcome == Outcome::Complete && solid.mesh)
-            rendered.triangles += solid.mesh->triangles;
+    rendered.tally = tallyOf(report);
     switch (style.form) {
     case ReportForm::Text:
         rendered.out = printed([&](std::FILE* out) {
@@ -44,20 +63,27 @@ RenderedReport renderReport(const FileReport& report, const ReportStyle& style) 
         });
         break;
     case ReportForm::Json:
-        rendered.json = fileToJson(report, style.tree);
+        rendered.out = fileJsonInRun(report, style.tree);
         break;
     case ReportForm::JsonLines:
-        rendered.out = fileToJson(report, style.tree)
-                           .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        rendered.out = fileJsonLine(report, style.tree);
         rendered.out += '\n';
         break;
     }
-    rendered.err = printed([&](std::FILE* err) {
-        printWarningLines(err, report);
-        if (!style.oneTerminal)
-            printFailureLine(err, report);
-    });
+    rendered.err = printed([&](std::FILE* err) { printErrorLines(err, report, style); });
     return rendered;
+}
+
+WaitingReport waitingReport(FileReport&& report, const ReportStyle& style) {
+    if (style.form != ReportForm::Text && shellsIn(report) > shellsRenderedAhead)
+        return std::move(report);
+    return renderReport(report, style);
+}
+
+void printErrorLines(std::FILE* err, const FileReport& report, const ReportStyle& style) {
+    printWarningLines(err, report);
+    if (!style.oneTerminal)
+        printFailureLine(err, report);
 }
 
 } // namespace stlio

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <optional>
+#include <cstdio>
 #include <string>
-
-#include <nlohmann/json.hpp>
+#include <variant>
 
 #include "FileReport.h"
 
@@ -25,17 +24,36 @@ struct ReportStyle {
     bool oneTerminal = false;
 };
 
-// One file's report as it will be written, made on the thread that imported it, so that the
-// report itself (its tree, its log) can go at once: what stays is this, small beside a model.
-struct RenderedReport {
-    std::string out; // for standard output: the text report or the JSON line
-    std::string err; // for standard error: the warning and failure lines
-    std::optional<nlohmann::ordered_json> json; // the object for the run's document
+// What a file adds to the run's exit status and summary.
+struct ReportTally {
     Outcome outcome = Outcome::NotOpened;
     ExitStatus exitStatus = exitNotOpened; // the outcome's, or 1 where the mesh was not written
     long long triangles = 0;               // after clean-up, in a complete model
 };
 
+ReportTally tallyOf(const FileReport& report);
+
+// One file's text report rendered on the thread that imported it, while the files before it
+// are still being written, or its JSON rendered apart as the run's document or a JSON line
+// holds it.
+struct RenderedReport {
+    // For standard output: the text report, the JSON line, or the file's object as the run's
+    // JSON document holds it.
+    std::string out;
+    std::string err; // for standard error: the warning and failure lines
+    ReportTally tally;
+};
+
 RenderedReport renderReport(const FileReport& report, const ReportStyle& style);
+
+// A file's report while it waits for its turn: rendered as text, the text report (it lists ten
+// shells at most) and the JSON of a file of few shells; the report itself for the JSON of a
+// file of many, whose text would take two to four times its room, to be rendered as it is
+// written out when its turn comes.
+using WaitingReport = std::variant<RenderedReport, FileReport>;
+WaitingReport waitingReport(FileReport&& report, const ReportStyle& style);
+
+// The lines of a file's report for standard error: its warnings, then its failure line.
+void printErrorLines(std::FILE* err, const FileReport& report, const ReportStyle& style);
 
 } // namespace stlio

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include <fmt/format.h>
@@ -22,11 +24,10 @@
 #include "FilesProgress.h"
 #include "ImportProgress.h"
 #include "InputFiles.h"
-#include "JsonReport.h"
 #include "OrderedJobs.h"
 #include "ProgressLine.h"
 #include "RenderedReport.h"
-#include "RunSummary.h"
+#include "ReportStream.h"
 #include "SampleFile.h"
 #include "StdinCopy.h"
 
@@ -42,10 +43,6 @@ stlio::FileReport folderWithoutFiles(const std::string& path) {
     report.outcome = stlio::Outcome::NotOpened;
     report.reason = "is a folder that holds no .stl file";
     return report;
-}
-
-void write(std::FILE* stream, const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
 }
 
 } // namespace
@@ -106,41 +103,26 @@ int main(int argc, char** argv) {
 
     const auto importInput = [&](std::size_t i) {
         const stlio::InputFile& input = inputs[i];
-        const stlio::FileReport report =
-            input.emptyFolder   ? folderWithoutFiles(input.path)
-            : input.path == "-" ? stlio::importFile(stdinCopy->path(), settings, "<stdin>")
-                                : stlio::importFile(input.path, settings);
-        return stlio::renderReport(report, style);
+        return input.emptyFolder   ? folderWithoutFiles(input.path)
+               : input.path == "-" ? stlio::importFile(stdinCopy->path(), settings, "<stdin>")
+                                   : stlio::importFile(input.path, settings);
     };
 
-    int status = stlio::exitComplete;
-    std::vector<nlohmann::ordered_json> files;
-    stlio::RunSummary summary;
     stlio::FilesProgress progress(watched && inputs.size() > 1 ? stderr : nullptr, inputs.size());
-    const auto emit = [&](std::size_t i, stlio::RenderedReport&& rendered) {
-        status = std::max(status, static_cast<int>(rendered.exitStatus));
-        summary.add(rendered.outcome, rendered.triangles);
-        progress.wipe();
-        if (style.form == stlio::ReportForm::Text && i > 0)
-            std::fputc('\n', stdout);
-        write(stdout, rendered.out);
-        if (rendered.json)
-            files.push_back(std::move(*rendered.json));
-        // The report and the failure line may go to one terminal: keep them in order.
-        std::fflush(stdout);
-        write(stderr, rendered.err);
-        progress.show(i + 1);
+    stlio::ReportStream reports(style, options.stl, inputs.size(), progress);
+    // A report whose turn has come is written as it is made; one made early waits, rendered
+    // as text or kept as the report, whichever is the smaller; never as a tree of JSON values.
+    const auto wait = [&](std::size_t, stlio::FileReport&& report) {
+        return stlio::waitingReport(std::move(report), style);
+    };
+    const auto writeNow = [&](std::size_t i, stlio::FileReport&& report) {
+        reports.write(i, report);
+    };
+    const auto writeWaiting = [&](std::size_t i, stlio::WaitingReport&& waiting) {
+        std::visit([&](const auto& report) { reports.write(i, report); }, waiting);
     };
     const auto jobs = static_cast<std::size_t>(options.jobs);
-    stlio::runInOrder<stlio::RenderedReport>(inputs.size(), jobs, windowPerJob * jobs, importInput,
-                                             emit);
-    progress.wipe();
-
-    if (style.form == stlio::ReportForm::Json)
-        stlio::printJson(stdout, stlio::runToJson(options.stl, files, status));
-    else if (style.form == stlio::ReportForm::Text && inputs.size() > 1) {
-        std::fputc('\n', stdout);
-        summary.print(stdout);
-    }
-    return status;
+    stlio::runInOrder(inputs.size(), jobs, windowPerJob * jobs, importInput, wait, writeNow,
+                      writeWaiting);
+    return reports.finish();
 }

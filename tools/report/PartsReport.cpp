@@ -10,8 +10,6 @@ namespace stlio {
 
 namespace {
 
-using json = nlohmann::ordered_json;
-
 // "1 \"wing\" (lines 1-30) complete": a solid's place and outcome in the file's list of them.
 std::string solidInList(const FileReport& solid) {
     const SolidPlace& place = *solid.solid;
@@ -49,19 +47,18 @@ void printOutputFailure(std::FILE* out, const FileReport& report) {
                    report.output->failure);
 }
 
-json outputToJson(const OutputRecord& output) {
-    json object = {
-        {"path", output.path},
-        {"format", output.format},
-        {"written", output.failure.empty()},
-        {"triangles", output.triangles},
-        {"replaced", output.replaced},
-        {"shellsTurned", output.shellsTurned},
-        {"shellsAsImported", output.shellsAsImported},
-    };
+void writeOutputJson(JsonWriter& json, const OutputRecord& output) {
+    json.beginObject()
+        .member("path", output.path)
+        .member("format", output.format)
+        .member("written", output.failure.empty())
+        .member("triangles", output.triangles)
+        .member("replaced", output.replaced)
+        .member("shellsTurned", output.shellsTurned)
+        .member("shellsAsImported", output.shellsAsImported);
     if (!output.failure.empty())
-        object["error"] = output.failure;
-    return object;
+        json.member("error", output.failure);
+    json.endObject();
 }
 
 void printSolidsText(std::FILE* out, const FileReport& report, const TextStyle& style) {
@@ -84,20 +81,19 @@ void printSolidsText(std::FILE* out, const FileReport& report, const TextStyle& 
     }
 }
 
-json solidsToJson(const FileReport& report, bool withTree) {
-    json solids = json::array();
+void writeSolidsJson(JsonWriter& json, const FileReport& report, bool withTree) {
+    json.beginArray();
     for (const FileReport& solid : report.solids) {
         const SolidPlace& place = *solid.solid;
-        json object = {{"index", place.index},
-                       {"name", place.name},
-                       {"firstLine", place.firstLine},
-                       {"lastLine", place.lastLine}};
-        const json own = fileToJson(solid, withTree);
-        for (const auto& item : own.items())
-            object[item.key()] = item.value();
-        solids.push_back(std::move(object));
+        json.beginObject()
+            .member("index", place.index)
+            .member("name", place.name)
+            .member("firstLine", place.firstLine)
+            .member("lastLine", place.lastLine);
+        writeFileMembers(json, solid, withTree);
+        json.endObject();
     }
-    return solids;
+    json.endArray();
 }
 
 } // namespace stlio
