@@ -141,8 +141,7 @@ std::string reportFile(const std::string& path, bool merge, float tolerance, boo
         stlio::ImportSettings settings;
         settings.options = {merge, removeDuplicates, tolerance};
         stlio::python::OptionGate::Pass pass(options);
-        text = stlio::fileToJson(stlio::importFile(path, settings), tree)
-                   .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        text = stlio::fileJsonLine(stlio::importFile(path, settings), tree);
     }
     return text;
 }

@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <string>
@@ -49,7 +50,7 @@ TEST(HostContract, ImportsAndMeasuresWithoutCleanupCounts) {
     EXPECT_FALSE(report.cleanup);
     EXPECT_TRUE(report.warnings.empty());
 
-    EXPECT_FALSE(stlio::fileToJson(report, false).contains("cleanup"));
+    EXPECT_FALSE(nlohmann::json::parse(stlio::fileJsonLine(report, false)).contains("cleanup"));
     const std::string text = textOf(report);
     EXPECT_THAT(text, Not(HasSubstr("  clean-up        ")));
     EXPECT_THAT(text, HasSubstr("  after clean-up  8 vertices, 12 triangles\n"));

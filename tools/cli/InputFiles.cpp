@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "NameEnding.h"
+
 namespace stlio {
 
 namespace fs = std::filesystem;
@@ -27,12 +29,7 @@ std::vector<std::string> stlFilesUnder(const std::string& folder) {
 } // namespace
 
 bool hasStlExtension(const std::string& name) {
-    if (name.size() < 4)
-        return false;
-    std::string tail = name.substr(name.size() - 4);
-    std::transform(tail.begin(), tail.end(), tail.begin(),
-                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; });
-    return tail == ".stl";
+    return endsWithIgnoringCase(name, ".stl");
 }
 
 std::vector<InputFile> expandInputs(const std::vector<std::string>& arguments) {

@@ -4,15 +4,9 @@
 
 #include <fmt/format.h>
 
+#include "ReportWords.h"
+
 namespace stlio {
-
-namespace {
-
-std::string counted(long long count, const char* one, const char* many) {
-    return fmt::format("{} {}", count, count == 1 ? one : many);
-}
-
-} // namespace
 
 void RunSummary::add(Outcome outcome, long long kept) {
     ++files;

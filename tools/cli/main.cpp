@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include <fmt/format.h>
@@ -19,14 +21,13 @@
 #include "CommandLine.h"
 #include "ExitStatus.h"
 #include "FileImport.h"
-#include "FileOutput.h"
 #include "FilesProgress.h"
 #include "ImportProgress.h"
 #include "InputFiles.h"
-#include "JsonReport.h"
 #include "OrderedJobs.h"
 #include "ProgressLine.h"
-#include "RunSummary.h"
+#include "RenderedReport.h"
+#include "ReportStream.h"
 #include "SampleFile.h"
 #include "StdinCopy.h"
 
@@ -42,10 +43,6 @@ stlio::FileReport folderWithoutFiles(const std::string& path) {
     report.outcome = stlio::Outcome::NotOpened;
     report.reason = "is a folder that holds no .stl file";
     return report;
-}
-
-void write(std::FILE* stream, const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
 }
 
 } // namespace
@@ -75,14 +72,14 @@ int main(int argc, char** argv) {
     // Once, before any import: the importers made on every thread read it.
     stlio::installStlOptions(options.stl);
 
-    const stlio::OutputStyle style{options.json        ? stlio::OutputForm::Json
-                                   : options.jsonLines ? stlio::OutputForm::JsonLines
-                                                       : stlio::OutputForm::Text,
+    const stlio::ReportStyle style{options.json        ? stlio::ReportForm::Json
+                                   : options.jsonLines ? stlio::ReportForm::JsonLines
+                                                       : stlio::ReportForm::Text,
                                    !options.quiet, options.tree,
                                    !options.json && !options.jsonLines &&
                                        stlio::shareTerminal(stdout, stderr)};
     // Progress only where a person watches it: never in JSON, never into a pipe.
-    const bool watched = style.form == stlio::OutputForm::Text && stlio::isTerminal(stderr);
+    const bool watched = style.form == stlio::ReportForm::Text && stlio::isTerminal(stderr);
     stlio::ImportSettings settings;
     settings.options = options.stl;
     settings.output = options.output;
@@ -106,41 +103,26 @@ int main(int argc, char** argv) {
 
     const auto importInput = [&](std::size_t i) {
         const stlio::InputFile& input = inputs[i];
-        const stlio::FileReport report =
-            input.emptyFolder   ? folderWithoutFiles(input.path)
-            : input.path == "-" ? stlio::importFile(stdinCopy->path(), settings, "<stdin>")
-                                : stlio::importFile(input.path, settings);
-        return stlio::renderFile(report, style);
+        return input.emptyFolder   ? folderWithoutFiles(input.path)
+               : input.path == "-" ? stlio::importFile(stdinCopy->path(), settings, "<stdin>")
+                                   : stlio::importFile(input.path, settings);
     };
 
-    int status = stlio::exitComplete;
-    std::vector<nlohmann::ordered_json> files;
-    stlio::RunSummary summary;
     stlio::FilesProgress progress(watched && inputs.size() > 1 ? stderr : nullptr, inputs.size());
-    const auto emit = [&](std::size_t i, stlio::FileOutput&& output) {
-        status = std::max(status, static_cast<int>(output.exitStatus));
-        summary.add(output.outcome, output.triangles);
-        progress.wipe();
-        if (style.form == stlio::OutputForm::Text && i > 0)
-            std::fputc('\n', stdout);
-        write(stdout, output.out);
-        if (output.json)
-            files.push_back(std::move(*output.json));
-        // The report and the failure line may go to one terminal: keep them in order.
-        std::fflush(stdout);
-        write(stderr, output.err);
-        progress.show(i + 1);
+    stlio::ReportStream reports(style, options.stl, inputs.size(), progress);
+    // A report whose turn has come is written as it is made; one made early waits, rendered
+    // as text or kept as the report, whichever is the smaller; never as a tree of JSON values.
+    const auto wait = [&](std::size_t, stlio::FileReport&& report) {
+        return stlio::waitingReport(std::move(report), style);
+    };
+    const auto writeNow = [&](std::size_t i, stlio::FileReport&& report) {
+        reports.write(i, report);
+    };
+    const auto writeWaiting = [&](std::size_t i, stlio::WaitingReport&& waiting) {
+        std::visit([&](const auto& report) { reports.write(i, report); }, waiting);
     };
     const auto jobs = static_cast<std::size_t>(options.jobs);
-    stlio::runInOrder<stlio::FileOutput>(inputs.size(), jobs, windowPerJob * jobs, importInput,
-                                         emit);
-    progress.wipe();
-
-    if (style.form == stlio::OutputForm::Json)
-        stlio::printJson(stdout, stlio::runToJson(options.stl, files, status));
-    else if (style.form == stlio::OutputForm::Text && inputs.size() > 1) {
-        std::fputc('\n', stdout);
-        summary.print(stdout);
-    }
-    return status;
+    stlio::runInOrder(inputs.size(), jobs, windowPerJob * jobs, importInput, wait, writeNow,
+                      writeWaiting);
+    return reports.finish();
 }

@@ -9,168 +9,236 @@ namespace stlio {
 
 namespace {
 
-using json = nlohmann::ordered_json;
-
-json treeToJson(const TreeNode& node) {
-    json object = {{"role", node.role}, {"class", node.className}};
+void writeTree(JsonWriter& json, const TreeNode& node) {
+    json.beginObject().member("role", node.role).member("class", node.className);
     if (!node.name.empty())
-        object["name"] = node.name;
+        json.member("name", node.name);
     if (!node.detail.empty())
-        object["detail"] = node.detail;
+        json.member("detail", node.detail);
     if (!node.children.empty()) {
-        json children = json::array();
+        json.key("children").beginArray();
         for (const TreeNode& child : node.children)
-            children.push_back(treeToJson(child));
-        object["children"] = std::move(children);
+            writeTree(json, child);
+        json.endArray();
     }
-    return object;
+    json.endObject();
 }
 
-json orientationToJson(const EdgeCensus& census) {
-    return {{"consistent", census.consistent()}, {"inconsistentEdges", census.inconsistentEdges}};
+void writeOrientation(JsonWriter& json, const EdgeCensus& census) {
+    json.beginObject()
+        .member("consistent", census.consistent())
+        .member("inconsistentEdges", census.inconsistentEdges)
+        .endObject();
 }
 
 // A volume only where there is one: closed, consistently wound and finite.
-json volumeToJson(const EdgeCensus& census, double signedVolume, bool finite) {
-    return census.closed() && census.consistent() && finite ? json(std::fabs(signedVolume))
-                                                            : json(nullptr);
+void writeVolume(JsonWriter& json, const EdgeCensus& census, double signedVolume, bool finite) {
+    if (census.closed() && census.consistent() && finite)
+        json.value(std::fabs(signedVolume));
+    else
+        json.value(nullptr);
 }
 
-json shellsToJson(const MeshMeasures& mesh) {
-    json shells = json::array();
-    for (const ShellMeasures& shell : mesh.shells)
-        shells.push_back({
-            {"triangles", shell.triangles},
-            {"closed", shell.census.closed()},
-            {"orientation", orientationToJson(shell.census)},
-            {"volume", volumeToJson(shell.census, shell.signedVolume, mesh.finite())},
-        });
-    return shells;
+// A measure of finite coordinates; null where a coordinate is not finite.
+void writeMeasure(JsonWriter& json, bool finite, double measure) {
+    if (finite)
+        json.value(measure);
+    else
+        json.value(nullptr);
 }
 
-json meshToJson(const MeshMeasures& mesh) {
+void writeEdges(JsonWriter& json, long long total, long long one, long long two, long long more) {
+    json.key("edges")
+        .beginObject()
+        .member("total", total)
+        .member("usedByOne", one)
+        .member("usedByTwo", two)
+        .member("usedByMore", more)
+        .endObject();
+}
+
+void writeShells(JsonWriter& json, const MeshMeasures& mesh) {
+    json.key("shells").beginArray();
+    for (const ShellMeasures& shell : mesh.shells) {
+        json.beginObject()
+            .member("triangles", shell.triangles)
+            .member("closed", shell.census.closed())
+            .key("orientation");
+        writeOrientation(json, shell.census);
+        json.key("volume");
+        writeVolume(json, shell.census, shell.signedVolume, mesh.finite());
+        json.endObject();
+    }
+    json.endArray();
+}
+
+void writeMesh(JsonWriter& json, const MeshMeasures& mesh) {
     const bool finite = mesh.finite();
     const EdgeCensus& census = mesh.census;
+    json.beginObject().member("vertices", mesh.vertices);
     // No triangle, no surface: nothing to call closed, wound or enclosing.
-    if (mesh.triangles == 0)
-        return {
-            {"vertices", mesh.vertices},
-            {"triangles", 0},
-            {"degenerateTriangles", 0},
-            {"nonFiniteVertices", mesh.nonFiniteVertices},
-            {"boundingBox", nullptr},
-            {"area", finite ? json(0.0) : json(nullptr)},
-            {"volume", nullptr},
-            {"signedVolume", nullptr},
-            {"closed", false},
-            {"orientation", nullptr},
-            {"edges", {{"total", 0}, {"usedByOne", 0}, {"usedByTwo", 0}, {"usedByMore", 0}}},
-            {"shells", json::array()},
-        };
-    return {
-        {"vertices", mesh.vertices},
-        {"triangles", mesh.triangles},
-        {"degenerateTriangles", mesh.degenerateTriangles},
-        {"nonFiniteVertices", mesh.nonFiniteVertices},
-        // Nothing measured from coordinates that are not finite, no box around no triangle.
-        {"boundingBox", finite && mesh.triangles > mesh.degenerateTriangles
-                            ? json{{"min", {mesh.lower[0], mesh.lower[1], mesh.lower[2]}},
-                                   {"max", {mesh.upper[0], mesh.upper[1], mesh.upper[2]}}}
-                            : json(nullptr)},
-        {"area", finite ? json(mesh.area) : json(nullptr)},
-        {"volume", volumeToJson(census, mesh.signedVolume, finite)},
-        {"signedVolume", finite ? json(mesh.signedVolume) : json(nullptr)},
-        {"closed", census.closed()},
-        {"orientation", orientationToJson(census)},
-        {"edges",
-         {{"total", census.edges},
-          {"usedByOne", census.openEdges},
-          {"usedByTwo", census.manifoldEdges},
-          {"usedByMore", census.overusedEdges}}},
-        {"shells", shellsToJson(mesh)},
-    };
+    if (mesh.triangles == 0) {
+        json.member("triangles", 0)
+            .member("degenerateTriangles", 0)
+            .member("nonFiniteVertices", mesh.nonFiniteVertices)
+            .member("boundingBox", nullptr)
+            .key("area");
+        writeMeasure(json, finite, 0.0);
+        json.member("volume", nullptr)
+            .member("signedVolume", nullptr)
+            .member("closed", false)
+            .member("orientation", nullptr);
+        writeEdges(json, 0, 0, 0, 0);
+        json.key("shells").beginArray().endArray().endObject();
+        return;
+    }
+    json.member("triangles", mesh.triangles)
+        .member("degenerateTriangles", mesh.degenerateTriangles)
+        .member("nonFiniteVertices", mesh.nonFiniteVertices)
+        .key("boundingBox");
+    // Nothing measured from coordinates that are not finite, no box around no triangle.
+    if (finite && mesh.triangles > mesh.degenerateTriangles) {
+        json.beginObject();
+        for (const auto& [name, corner] : {std::pair{"min", &mesh.lower}, {"max", &mesh.upper}}) {
+            json.key(name).beginArray();
+            for (const double coordinate : *corner)
+                json.value(coordinate);
+            json.endArray();
+        }
+        json.endObject();
+    } else {
+        json.value(nullptr);
+    }
+    json.key("area");
+    writeMeasure(json, finite, mesh.area);
+    json.key("volume");
+    writeVolume(json, census, mesh.signedVolume, finite);
+    json.key("signedVolume");
+    writeMeasure(json, finite, mesh.signedVolume);
+    json.member("closed", census.closed()).key("orientation");
+    writeOrientation(json, census);
+    writeEdges(json, census.edges, census.openEdges, census.manifoldEdges, census.overusedEdges);
+    writeShells(json, mesh);
+    json.endObject();
 }
 
-json cleanupToJson(const CleanupCounts& done) {
-    return {
-        {"verticesMerged", done.verticesMerged},
-        {"degenerateRemoved", done.degenerateRemoved},
-        {"duplicatesRemoved", done.duplicatesRemoved},
-        {"unusedVerticesRemoved", done.unusedVerticesRemoved},
-    };
+void writeCleanup(JsonWriter& json, const CleanupCounts& done) {
+    json.beginObject()
+        .member("verticesMerged", done.verticesMerged)
+        .member("degenerateRemoved", done.degenerateRemoved)
+        .member("duplicatesRemoved", done.duplicatesRemoved)
+        .member("unusedVerticesRemoved", done.unusedVerticesRemoved)
+        .endObject();
+}
+
+void writeError(JsonWriter& json, const FileReport& report) {
+    json.beginObject().member("reason", report.reason).member("code", report.importError);
+    if (!report.errorMessage.empty())
+        json.member("message", report.errorMessage);
+    if (!report.hint.empty())
+        json.member("hint", report.hint);
+    json.endObject();
+}
+
+void writeModel(JsonWriter& json, const ModelSummary& model) {
+    json.beginObject()
+        .member("productShapes", model.productShapes)
+        .member("meshes", model.meshCount);
+    if (!model.productName.empty())
+        json.member("product", model.productName);
+    if (!model.shapeName.empty())
+        json.member("shape", model.shapeName);
+    if (!model.lengthUnit.empty())
+        json.member("lengthUnit", model.lengthUnit);
+    json.endObject();
 }
 
 } // namespace
 
-json fileToJson(const FileReport& report, bool withTree) {
-    json file = {
-        {"path", report.path},
-        {"outcome", outcomeName(report.outcome)},
-        {"exitStatus", static_cast<int>(exitStatusOf(report))},
-        {"log", report.log},
-    };
+void writeFileMembers(JsonWriter& json, const FileReport& report, bool withTree) {
+    json.member("path", report.path)
+        .member("outcome", outcomeName(report.outcome))
+        .member("exitStatus", static_cast<int>(exitStatusOf(report)))
+        .key("log")
+        .strings(report.log);
     if (report.classified) {
-        file["format"] = report.binary ? "binary" : "ascii";
-        file["header"] = report.title;
-        file["trianglesRead"] = report.trianglesRead;
-        file["verticesRead"] = report.verticesRead;
+        json.member("format", report.binary ? "binary" : "ascii")
+            .member("header", report.title)
+            .member("trianglesRead", report.trianglesRead)
+            .member("verticesRead", report.verticesRead);
         if (report.binary)
-            file["zeroNormalFacets"] = report.zeroNormalFacets;
+            json.member("zeroNormalFacets", report.zeroNormalFacets);
     }
     if (report.outcome != Outcome::Complete) {
-        json error = {{"reason", report.reason}};
-        error["code"] = report.importError;
-        if (!report.errorMessage.empty())
-            error["message"] = report.errorMessage;
-        if (!report.hint.empty())
-            error["hint"] = report.hint;
-        file["error"] = std::move(error);
+        json.key("error");
+        writeError(json, report);
     }
+    // The warnings follow the mesh where there is one, and come before the solids otherwise.
     if (report.mesh) {
-        if (report.cleanup)
-            file["cleanup"] = cleanupToJson(*report.cleanup);
-        file["mesh"] = meshToJson(*report.mesh);
-        file["warnings"] = report.warnings;
+        if (report.cleanup) {
+            json.key("cleanup");
+            writeCleanup(json, *report.cleanup);
+        }
+        json.key("mesh");
+        writeMesh(json, *report.mesh);
+        json.key("warnings").strings(report.warnings);
     }
-    if (report.output)
-        file["output"] = outputToJson(*report.output);
+    if (report.output) {
+        json.key("output");
+        writeOutputJson(json, *report.output);
+    }
     if (!report.solids.empty()) {
-        file["warnings"] = report.warnings;
-        file["solids"] = solidsToJson(report, withTree);
+        if (!report.mesh)
+            json.key("warnings").strings(report.warnings);
+        json.key("solids");
+        writeSolidsJson(json, report, withTree);
     }
     if (report.model) {
-        const ModelSummary& model = *report.model;
-        json summary = {{"productShapes", model.productShapes}, {"meshes", model.meshCount}};
-        if (!model.productName.empty())
-            summary["product"] = model.productName;
-        if (!model.shapeName.empty())
-            summary["shape"] = model.shapeName;
-        if (!model.lengthUnit.empty())
-            summary["lengthUnit"] = model.lengthUnit;
-        file["model"] = std::move(summary);
-        if (withTree)
-            file["tree"] = treeToJson(model.root);
+        json.key("model");
+        writeModel(json, *report.model);
+        if (withTree) {
+            json.key("tree");
+            writeTree(json, report.model->root);
+        }
     }
-    return file;
 }
 
-json runToJson(const StlOptions& options, const std::vector<json>& files, int exitStatus) {
-    return {
-        {"tool", "stlio"},
-        {"version", STLIO_VERSION},
-        {"options",
-         {{"wantMergeVertices", options.mergeVertices},
-          {"wantDeleteDuplicateTris", options.deleteDuplicates},
-          {"mergeVerticesTolerance", floatDecimal(options.tolerance)}}},
-        {"files", files},
-        {"exitStatus", exitStatus},
-    };
+void writeFileJson(JsonWriter& json, const FileReport& report, bool withTree) {
+    json.beginObject();
+    writeFileMembers(json, report, withTree);
+    json.endObject();
 }
 
-void printJson(std::FILE* out, const nlohmann::ordered_json& document) {
-    const std::string text = document.dump(2, ' ', false, json::error_handler_t::replace);
-    std::fputs(text.c_str(), out);
-    std::fputc('\n', out);
+void beginRunJson(JsonWriter& json, const StlOptions& options) {
+    json.beginObject()
+        .member("tool", "stlio")
+        .member("version", STLIO_VERSION)
+        .key("options")
+        .beginObject()
+        .member("wantMergeVertices", options.mergeVertices)
+        .member("wantDeleteDuplicateTris", options.deleteDuplicates)
+        .member("mergeVerticesTolerance", floatDecimal(options.tolerance))
+        .endObject()
+        .key("files")
+        .beginArray();
+}
+
+void endRunJson(JsonWriter& json, int exitStatus) {
+    json.endArray().member("exitStatus", exitStatus).endObject().endLine();
+}
+
+std::string fileJsonInRun(const FileReport& report, bool withTree) {
+    std::string text;
+    JsonWriter json(text, runJsonIndent, runJsonFileDepth);
+    writeFileJson(json, report, withTree);
+    return text;
+}
+
+std::string fileJsonLine(const FileReport& report, bool withTree) {
+    std::string text;
+    JsonWriter json(text, JsonWriter::compact);
+    writeFileJson(json, report, withTree);
+    return text;
 }
 
 } // namespace stlio

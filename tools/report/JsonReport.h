@@ -1,25 +1,33 @@
 #pragma once
 
-#include <cstdio>
-#include <vector>
-
-#include <nlohmann/json.hpp>
+#include <string>
 
 #include "FileReport.h"
+#include "JsonWriter.h"
 #include "StlOptions.h"
 
 namespace stlio {
 
-// One file as a JSON object; the tree goes in only when `withTree` is set.
-nlohmann::ordered_json fileToJson(const FileReport& report, bool withTree);
+// One file as a JSON object, written where `json` stands; the tree goes in only when
+// `withTree` is set.
+void writeFileJson(JsonWriter& json, const FileReport& report, bool withTree);
+// The members of that object alone, into an object `json` has begun: a solid's object begins
+// with where the solid is, then has these.
+void writeFileMembers(JsonWriter& json, const FileReport& report, bool withTree);
 
-// The whole run as one JSON document: the tool, the options used, one object per file and the
-// exit status.
-nlohmann::ordered_json runToJson(const StlOptions& options,
-                                 const std::vector<nlohmann::ordered_json>& files, int exitStatus);
+// The whole run as one JSON document, written as the run goes: beginRunJson() writes the tool,
+// the options used and begins the array "files", whose objects follow one by one;
+// endRunJson() ends it with the run's exit status and a line break.
+void beginRunJson(JsonWriter& json, const StlOptions& options);
+void endRunJson(JsonWriter& json, int exitStatus);
+// The layout of that document: two spaces a level, a file's object two levels down.
+constexpr int runJsonIndent = 2;
+constexpr int runJsonFileDepth = 2;
 
-// Writes `document` with two-space indents; bytes that are not UTF-8 (in a legacy path or an
-// ASCII header) come out as U+FFFD.
-void printJson(std::FILE* out, const nlohmann::ordered_json& document);
+// One file's object as the run's document holds it, rendered apart: for the place in "files"
+// of a file whose turn has not come.
+std::string fileJsonInRun(const FileReport& report, bool withTree);
+// One file's object on one line (no line break), as --jsonl writes it.
+std::string fileJsonLine(const FileReport& report, bool withTree);
 
 } // namespace stlio

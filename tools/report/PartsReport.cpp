@@ -4,27 +4,18 @@
 
 #include "JsonReport.h"
 #include "PartsJson.h"
+#include "ReportWords.h"
 
 namespace stlio {
 
 namespace {
 
-using json = nlohmann::ordered_json;
-
-void printFact(std::FILE* out, const char* what, const std::string& value) {
-    fmt::print(out, "  {:<16}{}\n", what, value);
-}
-
-std::string plural(long long count, const char* one, const char* many) {
-    return fmt::format("{} {}", count, count == 1 ? one : many);
-}
-
-std::string solidInWords(const FileReport& solid) {
+// "1 \"wing\" (lines 1-30) complete": a solid's place and outcome in the file's list of them.
+std::string solidInList(const FileReport& solid) {
     const SolidPlace& place = *solid.solid;
-    std::string text = place.name.empty() ? fmt::format("{} unnamed", place.index)
-                                          : fmt::format("{} \"{}\"", place.index, place.name);
-    return text + fmt::format(" (lines {}-{}) {}", place.firstLine, place.lastLine,
-                              outcomeName(solid.outcome));
+    return fmt::format("{} {} {}", place.index,
+                       solidInWords(place.name, place.firstLine, place.lastLine),
+                       outcomeName(solid.outcome));
 }
 
 } // namespace
@@ -38,13 +29,13 @@ void printOutputFact(std::FILE* out, const FileReport& report) {
         return;
     }
     std::string text = fmt::format("{}: {}, {}", output.path, output.format,
-                                   plural(output.triangles, "triangle", "triangles"));
+                                   counted(output.triangles, "triangle", "triangles"));
     if (output.shellsTurned > 0)
         text += fmt::format(", {} turned to face outwards",
-                            plural(output.shellsTurned, "shell", "shells"));
+                            counted(output.shellsTurned, "shell", "shells"));
     if (output.shellsAsImported > 0)
         text += fmt::format(", {} as imported (not closed or not consistently wound)",
-                            plural(output.shellsAsImported, "shell", "shells"));
+                            counted(output.shellsAsImported, "shell", "shells"));
     if (output.replaced)
         text += "; replaces the file that was there";
     printFact(out, "written", text);
@@ -56,19 +47,18 @@ void printOutputFailure(std::FILE* out, const FileReport& report) {
                    report.output->failure);
 }
 
-json outputToJson(const OutputRecord& output) {
-    json object = {
-        {"path", output.path},
-        {"format", output.format},
-        {"written", output.failure.empty()},
-        {"triangles", output.triangles},
-        {"replaced", output.replaced},
-        {"shellsTurned", output.shellsTurned},
-        {"shellsAsImported", output.shellsAsImported},
-    };
+void writeOutputJson(JsonWriter& json, const OutputRecord& output) {
+    json.beginObject()
+        .member("path", output.path)
+        .member("format", output.format)
+        .member("written", output.failure.empty())
+        .member("triangles", output.triangles)
+        .member("replaced", output.replaced)
+        .member("shellsTurned", output.shellsTurned)
+        .member("shellsAsImported", output.shellsAsImported);
     if (!output.failure.empty())
-        object["error"] = output.failure;
-    return object;
+        json.member("error", output.failure);
+    json.endObject();
 }
 
 void printSolidsText(std::FILE* out, const FileReport& report, const TextStyle& style) {
@@ -78,7 +68,7 @@ void printSolidsText(std::FILE* out, const FileReport& report, const TextStyle& 
         fmt::format("ASCII STL of {} solids, each imported on its own", report.solids.size()));
     std::string list;
     for (const FileReport& solid : report.solids)
-        list += (list.empty() ? "" : "; ") + solidInWords(solid);
+        list += (list.empty() ? "" : "; ") + solidInList(solid);
     printFact(out, "solids", list);
     printFact(out, "triangles read", fmt::format("{}", report.trianglesRead));
     printOutputFact(out, report);
@@ -91,20 +81,19 @@ void printSolidsText(std::FILE* out, const FileReport& report, const TextStyle& 
     }
 }
 
-json solidsToJson(const FileReport& report, bool withTree) {
-    json solids = json::array();
+void writeSolidsJson(JsonWriter& json, const FileReport& report, bool withTree) {
+    json.beginArray();
     for (const FileReport& solid : report.solids) {
         const SolidPlace& place = *solid.solid;
-        json object = {{"index", place.index},
-                       {"name", place.name},
-                       {"firstLine", place.firstLine},
-                       {"lastLine", place.lastLine}};
-        const json own = fileToJson(solid, withTree);
-        for (const auto& item : own.items())
-            object[item.key()] = item.value();
-        solids.push_back(std::move(object));
+        json.beginObject()
+            .member("index", place.index)
+            .member("name", place.name)
+            .member("firstLine", place.firstLine)
+            .member("lastLine", place.lastLine);
+        writeFileMembers(json, solid, withTree);
+        json.endObject();
     }
-    return solids;
+    json.endArray();
 }
 
 } // namespace stlio

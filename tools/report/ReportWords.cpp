@@ -10,6 +10,16 @@ std::string counted(long long count, std::string_view one, std::string_view many
     return fmt::format("{} {}", count, count == 1 ? one : many);
 }
 
+void printFact(std::FILE* out, std::string_view what, std::string_view value) {
+    fmt::print(out, "  {:<16}{}\n", what, value);
+}
+
+std::string solidInWords(std::string_view printableName, long long firstLine, long long lastLine) {
+    const std::string name =
+        printableName.empty() ? std::string("unnamed") : fmt::format("\"{}\"", printableName);
+    return fmt::format("{} (lines {}-{})", name, firstLine, lastLine);
+}
+
 std::string floatText(float value) {
     // The shortest form that reads back, fixed or with an exponent, whichever is shorter.
     char text[32];

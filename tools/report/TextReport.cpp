@@ -14,10 +14,6 @@ namespace stlio {
 
 namespace {
 
-void printFact(std::FILE* out, const char* what, const std::string& value) {
-    fmt::print(out, "  {:<16}{}\n", what, value);
-}
-
 // A text on one line: line breaks and other control bytes written as escapes.
 std::string oneLine(const std::string& text) {
     std::string line;

@@ -17,20 +17,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "NameEnding.h"
+
 namespace stlio {
 
 namespace {
-
-bool endsWithIgnoringCase(std::string_view text, std::string_view tail) {
-    if (text.size() < tail.size())
-        return false;
-    for (std::size_t i = 0; i < tail.size(); ++i) {
-        const char c = text[text.size() - tail.size() + i];
-        if ((c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c) != tail[i])
-            return false;
-    }
-    return true;
-}
 
 // The corners of triangle t of a piece in the order written.
 std::array<int, 3> cornersOf(const MeshPiece& piece, std::size_t t) {

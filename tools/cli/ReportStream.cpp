@@ -1,0 +1,87 @@
+#include "ReportStream.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "JsonReport.h"
+#include "TextReport.h"
+
+namespace stlio {
+
+namespace {
+
+void putText(std::FILE* stream, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+} // namespace
+
+ReportStream::ReportStream(const ReportStyle& style, const StlOptions& options, std::size_t files,
+                           FilesProgress& progress)
+    : style(style), files(files), progress(progress) {
+    if (style.form == ReportForm::Json) {
+        document.emplace(stdout, runJsonIndent);
+        beginRunJson(*document, options);
+    }
+}
+
+void ReportStream::begin(std::size_t i) {
+    progress.wipe();
+    if (style.form == ReportForm::Text && i > 0)
+        std::fputc('\n', stdout);
+}
+
+void ReportStream::end(std::size_t i, const ReportTally& tally) {
+    status = std::max(status, static_cast<int>(tally.exitStatus));
+    summary.add(tally.outcome, tally.triangles);
+    progress.show(i + 1);
+}
+
+void ReportStream::write(std::size_t i, const FileReport& report) {
+    begin(i);
+    switch (style.form) {
+    case ReportForm::Text:
+        printTextReport(stdout, report, {style.log, style.tree, style.oneTerminal});
+        break;
+    case ReportForm::Json:
+        writeFileJson(*document, report, style.tree);
+        document->flush();
+        break;
+    case ReportForm::JsonLines: {
+        JsonWriter line(stdout, JsonWriter::compact);
+        writeFileJson(line, report, style.tree);
+        line.endLine();
+        break;
+    }
+    }
+    // The report and the failure line may go to one terminal: keep them in order.
+    std::fflush(stdout);
+    printErrorLines(stderr, report, style);
+    end(i, tallyOf(report));
+}
+
+void ReportStream::write(std::size_t i, const RenderedReport& rendered) {
+    begin(i);
+    if (document)
+        document->rendered(rendered.out);
+    else
+        putText(stdout, rendered.out);
+    std::fflush(stdout);
+    putText(stderr, rendered.err);
+    end(i, rendered.tally);
+}
+
+int ReportStream::finish() {
+    progress.wipe();
+    if (document) {
+        endRunJson(*document, status);
+        document->flush();
+    } else if (style.form == ReportForm::Text && files > 1) {
+        std::fputc('\n', stdout);
+        summary.print(stdout);
+    }
+    return status;
+}
+
+} // namespace stlio

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "FileReport.h"
+#include "FilesProgress.h"
+#include "JsonWriter.h"
+#include "RenderedReport.h"
+#include "RunSummary.h"
+#include "StlOptions.h"
+
+namespace stlio {
+
+// The run's reports on standard output and error, file after file in input order: the text
+// reports and the summary that ends them, the JSON lines, or the run's one JSON document, each
+// file's part written out when its turn comes, so that the run holds no document whole. The
+// progress line is wiped before each file's report and shown again after it.
+class ReportStream {
+public:
+    // The JSON document begins here: construct once nothing else can end the run first.
+    ReportStream(const ReportStyle& style, const StlOptions& options, std::size_t files,
+                 FilesProgress& progress);
+
+    // File i's report written as it is made: the file whose turn has come.
+    void write(std::size_t i, const FileReport& report);
+    // File i's report as it was rendered while it waited for its turn.
+    void write(std::size_t i, const RenderedReport& rendered);
+
+    // Ends the run's output: the JSON document's last member, or the summary line of a text
+    // report on several files. Returns the run's exit status, the highest of its files'.
+    int finish();
+
+private:
+    void begin(std::size_t i);
+    void end(std::size_t i, const ReportTally& tally);
+
+    ReportStyle style;
+    std::size_t files;
+    FilesProgress& progress;
+    std::optional<JsonWriter> document; // on standard output, for ReportForm::Json
+    RunSummary summary;
+    int status = exitComplete;
+};
+
+} // namespace stlio
