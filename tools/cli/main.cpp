@@ -1,8 +1,8 @@
 // stlio: imports STL files through libSTLIO and reports on what each import built.
 //
 // The program is a host of the library: it installs the "stl" option group from its flags,
-// takes over the host's message stream to keep the importer's log lines, shows the clean-up's
-// progress on a terminal, and walks each model it gets back. Several files may be imported at
+// takes over the host's message stream to keep the importer's log lines, shows the reading's
+// and the clean-up's progress on a terminal, and walks each model it gets back. Several files may be imported at
 // once on threads of its own; the library starts none, and separate importers are safe across
 // threads with the option group set once before the first.
 
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     settings.options = options.stl;
     settings.output = options.output;
     settings.splitSolids = options.splitSolids;
-    // A file's own progress takes the host's one progress handler: only one import at a time.
+    // A file's own progress takes the terminal's one line: only one import at a time.
     if (watched && options.jobs == 1)
         settings.watch = [](const std::string& path, long long size) {
             return stlio::showImportProgress(stderr, path, size);
