@@ -35,8 +35,8 @@ void installStlOptions(const StlOptions& options);
 // Imports one file through the library with the "stl" option group that is installed now, and
 // reports what came of it, writing its mesh where the settings ask. Never throws; a failure is
 // an outcome of the report.
-// `shownAs`, when not empty, names the file in the report in place of `path` (the log lines
-// and the tree included): "<stdin>" for the copy of standard input.
+// `shownAs`, when not empty, is the name the file is imported under, in place of `path`: the
+// report, the log lines and the model are named after it ("<stdin>" for standard input).
 FileReport importFile(const std::string& path, const ImportSettings& settings,
                       const std::string& shownAs = {});
 

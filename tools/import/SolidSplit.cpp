@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::size_t solidsListed = 8; // more would bury the rest of the line
 
-std::string solidInWords(const SolidRange& solid) {
+std::string solidInWords(const znTranslatorStl::stlSolid& solid) {
     const std::string name =
         solid.name.empty() ? "unnamed" : fmt::format("\"{}\"", escapeUnprintable(solid.name));
     return fmt::format("{} (lines {}-{})", name, solid.firstLine, solid.lastLine);
@@ -31,7 +31,8 @@ bool stoppedAfterTheFirst(const std::string& reason) {
 
 } // namespace
 
-std::string severalSolidsReason(const std::string& reason, const std::vector<SolidRange>& solids) {
+std::string severalSolidsReason(const std::string& reason,
+                                const std::vector<znTranslatorStl::stlSolid>& solids) {
     std::string list;
     for (std::size_t i = 0; i < solids.size() && i < solidsListed; ++i) {
         if (i > 0)
@@ -75,17 +76,18 @@ void SolidFiles::removeFile() {
     file.clear();
 }
 
-std::string SolidFiles::write(const SolidRange& solid) {
+std::string SolidFiles::write(const znTranslatorStl::stlSolid& solid) {
     removeFile();
     if (folder.empty())
         return {};
     std::ifstream in(source, std::ios::binary);
-    in.seekg(solid.firstByte);
+    in.seekg(static_cast<std::streamoff>(solid.firstByte));
     const std::string path = folder + "/solid.stl";
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     file = path;
     std::vector<char> buffer(1 << 16);
-    for (long long left = solid.endByte - solid.firstByte; left > 0 && in && out;) {
+    for (auto left = static_cast<long long>(solid.endByte - solid.firstByte);
+         left > 0 && in && out;) {
         const auto chunk = static_cast<std::streamsize>(
             std::min<long long>(left, static_cast<long long>(buffer.size())));
         in.read(buffer.data(), chunk);

@@ -6,14 +6,16 @@
 #include <string>
 #include <vector>
 
+#include <stlFacts.h>
+
 #include "FileReport.h"
-#include "SolidScan.h"
 
 namespace stlio {
 
 // What to say of a file of several `solids` that gave no product, in place of `reason`: how
 // many solids, their names and lines, and where the importer stopped reading.
-std::string severalSolidsReason(const std::string& reason, const std::vector<SolidRange>& solids);
+std::string severalSolidsReason(const std::string& reason,
+                                const std::vector<znTranslatorStl::stlSolid>& solids);
 
 // The hint that goes with it.
 inline constexpr const char* splitSolidsHint = "--split-solids imports each solid on its own";
@@ -32,7 +34,7 @@ public:
 
     // Copies the bytes of `solid` out of the source into a file of the folder; its path, or
     // empty when that failed (failure() says why). The file is removed by the next call.
-    std::string write(const SolidRange& solid);
+    std::string write(const znTranslatorStl::stlSolid& solid);
     const std::string& failure() const noexcept { return problem; }
 
 private:

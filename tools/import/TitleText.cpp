@@ -85,29 +85,4 @@ bool isText(std::string_view bytes) {
     return true;
 }
 
-std::string binaryTitle(std::string_view titleBytes) {
-    while (!titleBytes.empty() && (titleBytes.back() == '\0' || titleBytes.back() == ' '))
-        titleBytes.remove_suffix(1);
-    return escapeUnprintable(titleBytes);
-}
-
-std::string asciiTitle(std::string_view firstBytes) {
-    std::string_view line = firstBytes.substr(0, firstBytes.find_first_of("\r\n"));
-    while (!line.empty() && isSpace(line.front()))
-        line.remove_prefix(1);
-    constexpr std::string_view keyword = "solid";
-    if (line.size() >= keyword.size()) {
-        bool matches = true;
-        for (std::size_t i = 0; i < keyword.size(); ++i)
-            matches = matches && (line[i] | 0x20) == keyword[i];
-        if (matches)
-            line.remove_prefix(keyword.size());
-    }
-    while (!line.empty() && isSpace(line.front()))
-        line.remove_prefix(1);
-    while (!line.empty() && isSpace(line.back()))
-        line.remove_suffix(1);
-    return escapeUnprintable(line);
-}
-
 } // namespace stlio
