@@ -220,12 +220,80 @@ struct Descriptor {
     }
 };
 
-// The file at `path` imported under the name `shown`: opened once, and read from that
-// descriptor. Opening does not wait for a pipe's writer, and a pipe, socket or device is refused
-// without a read, which could block.
-FileReport importPath(const std::string& path, const std::string& shown,
-                      const ImportSettings& settings, const MeshSink& sink,
-                      znTranslatorStl::stlFacts& facts) {
+// Each solid of the source `from` imported on its own, in place, under `shownAs` and its name,
+// and with an output, the complete ones written together, each under its name.
+FileReport importSolids(const ImportFrom& from, const std::string& shownAs,
+                        const std::vector<znTranslatorStl::stlSolid>& solids,
+                        const ImportSettings& settings) {
+    std::vector<FileReport> reports;
+    std::vector<HeldPiece> held;
+    OutputRecord record;
+    const MeshSink keep = [&](const znGeom::CompactMesh& mesh,
+                              const std::vector<std::uint32_t>& shellOf, FileReport& report) {
+        std::vector<unsigned char> flip = outwardFlips(*report.mesh, shellOf, record);
+        held.push_back(holdPiece(solids[reports.size()].name, mesh, std::move(flip)));
+    };
+    for (const znTranslatorStl::stlSolid& solid : solids) {
+        const int index = static_cast<int>(reports.size()) + 1;
+        // The solid's bytes, which the reader found in the source.
+        const ImportFrom range{from.descriptor, from.offset + solid.firstByte,
+                               solid.endByte - solid.firstByte};
+        znTranslatorStl::stlFacts ignored;
+        FileReport report = importWhole(range, solidShownAs(shownAs, index, solid.name), settings,
+                                        settings.output ? keep : MeshSink(), ignored);
+        report.solid =
+            SolidPlace{index, escapeUnprintable(solid.name), solid.firstLine, solid.lastLine};
+        reports.push_back(std::move(report));
+    }
+    FileReport report = combineSolids(shownAs, std::move(reports));
+    if (settings.output) {
+        std::vector<MeshPiece> pieces;
+        std::string title;
+        for (const HeldPiece& piece : held) {
+            pieces.push_back(piece.view());
+            title += (title.empty() ? "" : ", ") + escapeUnprintable(piece.name);
+        }
+        if (held.size() < solids.size())
+            report.warnings.push_back(fmt::format("{} of {} solids gave no complete model and are "
+                                                  "not written",
+                                                  solids.size() - held.size(), solids.size()));
+        writeOutput(*settings.output, shownAs, shownAs, pieces, title, std::move(record), report);
+    }
+    return report;
+}
+
+// The import of `from` under `name`, and where the file holds several ASCII solids, which the
+// importer refuses, what to say of them or (--split-solids) the import of each.
+FileReport importSource(const ImportFrom& from, const std::string& name,
+                        const ImportSettings& settings) {
+    znTranslatorStl::stlFacts facts;
+    FileReport report =
+        importWhole(from, name, settings,
+                    settings.output ? writerFor(*settings.output, name, name) : MeshSink(), facts);
+    if (report.outcome != Outcome::Malformed || !report.classified || report.binary ||
+        facts.solids.size() < 2)
+        return report;
+    if (settings.splitSolids) {
+        if (from.descriptor >= 0)
+            return importSolids(from, name, facts.solids, settings);
+        // The importer opened the file by name: the solids are read from one opening of it.
+        const Descriptor input{::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC)};
+        if (input.fd >= 0)
+            return importSolids({input.fd, 0, 0}, name, facts.solids, settings);
+    }
+    report.reason = severalSolidsReason(report.reason, facts.solids);
+    report.hint = splitSolidsHint;
+    return report;
+}
+
+} // namespace
+
+FileReport importFile(const std::string& path, const ImportSettings& settings,
+                      const std::string& shownAs) {
+    const std::string& shown = shownAs.empty() ? path : shownAs;
+    // The input is opened once, and every import of it (the whole file, each of its solids) reads
+    // that descriptor. Opening does not wait for a pipe's writer, and a pipe, socket or device is
+    // refused without a read, which could block.
     const Descriptor input{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
     ImportFrom from;
     struct stat info {};
@@ -243,76 +311,7 @@ FileReport importPath(const std::string& path, const std::string& shown,
     // Otherwise the importer opens the name itself: it tells why a file cannot be opened, and
     // reads a file the file system sizes at 0 (as files under /proc) for what is there. A
     // file imported under another name is a copy the tool made: its size is what it holds.
-    return importWhole(from, shown, settings, sink, facts);
-}
-
-// Each solid of the file at `path` imported as a file of its own, and with an output, the
-// complete ones written together, each under its name.
-FileReport importSolids(const std::string& path, const std::string& shownAs,
-                        const std::vector<znTranslatorStl::stlSolid>& solids,
-                        const ImportSettings& settings) {
-    SolidFiles files(path);
-    std::vector<FileReport> reports;
-    std::vector<HeldPiece> held;
-    OutputRecord record;
-    const MeshSink keep = [&](const znGeom::CompactMesh& mesh,
-                              const std::vector<std::uint32_t>& shellOf, FileReport& report) {
-        std::vector<unsigned char> flip = outwardFlips(*report.mesh, shellOf, record);
-        held.push_back(holdPiece(solids[reports.size()].name, mesh, std::move(flip)));
-    };
-    for (const znTranslatorStl::stlSolid& solid : solids) {
-        const int index = static_cast<int>(reports.size()) + 1;
-        const std::string name = solidShownAs(shownAs, index, solid.name);
-        const std::string copy = files.write(solid);
-        FileReport report;
-        if (copy.empty()) {
-            report.path = name;
-            report.outcome = Outcome::Internal;
-            report.reason = files.failure();
-        } else {
-            znTranslatorStl::stlFacts ignored;
-            report = importPath(copy, name, settings, settings.output ? keep : MeshSink(), ignored);
-        }
-        report.solid =
-            SolidPlace{index, escapeUnprintable(solid.name), solid.firstLine, solid.lastLine};
-        reports.push_back(std::move(report));
-    }
-    FileReport report = combineSolids(shownAs, std::move(reports));
-    if (settings.output) {
-        std::vector<MeshPiece> pieces;
-        std::string title;
-        for (const HeldPiece& piece : held) {
-            pieces.push_back(piece.view());
-            title += (title.empty() ? "" : ", ") + escapeUnprintable(piece.name);
-        }
-        if (held.size() < solids.size())
-            report.warnings.push_back(fmt::format("{} of {} solids gave no complete model and are "
-                                                  "not written",
-                                                  solids.size() - held.size(), solids.size()));
-        writeOutput(*settings.output, path, shownAs, pieces, title, std::move(record), report);
-    }
-    return report;
-}
-
-} // namespace
-
-FileReport importFile(const std::string& path, const ImportSettings& settings,
-                      const std::string& shownAs) {
-    const std::string& shown = shownAs.empty() ? path : shownAs;
-    znTranslatorStl::stlFacts facts;
-    FileReport report =
-        importPath(path, shown, settings,
-                   settings.output ? writerFor(*settings.output, path, shown) : MeshSink(), facts);
-    if (report.outcome != Outcome::Malformed || !report.classified || report.binary)
-        return report;
-    // The importer reads one solid a file: a file of several gets a reason that says so.
-    if (facts.solids.size() < 2)
-        return report;
-    if (settings.splitSolids)
-        return importSolids(path, shown, facts.solids, settings);
-    report.reason = severalSolidsReason(report.reason, facts.solids);
-    report.hint = splitSolidsHint;
-    return report;
+    return importSource(from, shown, settings);
 }
 
 } // namespace stlio

@@ -1,13 +1,8 @@
 #include "SolidSplit.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <vector>
 
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include "TitleText.h"
 
@@ -53,56 +48,6 @@ std::string solidShownAs(const std::string& shownAs, int index, const std::strin
     if (name.empty())
         return fmt::format("{}: solid {}", shownAs, index);
     return fmt::format("{}: solid {} \"{}\"", shownAs, index, escapeUnprintable(name));
-}
-
-SolidFiles::SolidFiles(const std::string& source) : source(source) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/stlio-solids-XXXXXX";
-    if (::mkdtemp(pattern.data()))
-        folder = pattern;
-    else
-        problem = fmt::format("cannot make a temporary folder: {}", std::strerror(errno));
-}
-
-SolidFiles::~SolidFiles() {
-    removeFile();
-    if (!folder.empty())
-        ::rmdir(folder.c_str());
-}
-
-void SolidFiles::removeFile() {
-    if (!file.empty())
-        ::unlink(file.c_str());
-    file.clear();
-}
-
-std::string SolidFiles::write(const znTranslatorStl::stlSolid& solid) {
-    removeFile();
-    if (folder.empty())
-        return {};
-    std::ifstream in(source, std::ios::binary);
-    in.seekg(static_cast<std::streamoff>(solid.firstByte));
-    const std::string path = folder + "/solid.stl";
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    file = path;
-    std::vector<char> buffer(1 << 16);
-    for (auto left = static_cast<long long>(solid.endByte - solid.firstByte);
-         left > 0 && in && out;) {
-        const auto chunk = static_cast<std::streamsize>(
-            std::min<long long>(left, static_cast<long long>(buffer.size())));
-        in.read(buffer.data(), chunk);
-        out.write(buffer.data(), in.gcount());
-        left -= in.gcount();
-        if (in.gcount() < chunk)
-            break;
-    }
-    out.close();
-    if (!in || !out) {
-        problem = fmt::format("cannot copy the solid into {}", path);
-        removeFile();
-        return {};
-    }
-    return path;
 }
 
 FileReport combineSolids(const std::string& shownAs, std::vector<FileReport> solids) {

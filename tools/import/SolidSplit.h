@@ -1,7 +1,7 @@
 #pragma once
 
 // A file of several ASCII solids, which the importer reads one of: what to tell about it, and
-// each solid handed to the importer as a file of its own (--split-solids).
+// the report of each solid imported on its own (--split-solids).
 
 #include <string>
 #include <vector>
@@ -22,29 +22,6 @@ inline constexpr const char* splitSolidsHint = "--split-solids imports each soli
 
 // How one solid of the file shown as `shownAs` is named in the report: `FILE: solid N "NAME"`.
 std::string solidShownAs(const std::string& shownAs, int index, const std::string& name);
-
-// A private temporary folder (mode 0700) holding one solid of a file at a time, removed with
-// everything in it when the object goes.
-class SolidFiles {
-public:
-    explicit SolidFiles(const std::string& source);
-    ~SolidFiles();
-    SolidFiles(const SolidFiles&) = delete;
-    SolidFiles& operator=(const SolidFiles&) = delete;
-
-    // Copies the bytes of `solid` out of the source into a file of the folder; its path, or
-    // empty when that failed (failure() says why). The file is removed by the next call.
-    std::string write(const znTranslatorStl::stlSolid& solid);
-    const std::string& failure() const noexcept { return problem; }
-
-private:
-    void removeFile();
-
-    std::string source;
-    std::string folder;
-    std::string file;
-    std::string problem;
-};
 
 // The report of the whole file from its solids' reports, in file order: the worst outcome of
 // theirs, the facets read added up, the first solid's name as the title.
