@@ -288,9 +288,7 @@ FileReport importSource(const ImportFrom& from, const std::string& name,
 
 } // namespace
 
-FileReport importFile(const std::string& path, const ImportSettings& settings,
-                      const std::string& shownAs) {
-    const std::string& shown = shownAs.empty() ? path : shownAs;
+FileReport importFile(const std::string& path, const ImportSettings& settings) {
     // The input is opened once, and every import of it (the whole file, each of its solids) reads
     // that descriptor. Opening does not wait for a pipe's writer, and a pipe, socket or device is
     // refused without a read, which could block.
@@ -300,18 +298,21 @@ FileReport importFile(const std::string& path, const ImportSettings& settings,
     if (input.fd >= 0 && ::fstat(input.fd, &info) == 0) {
         if (const char* what = blockingKind(info.st_mode)) {
             FileReport report;
-            report.path = shown;
+            report.path = path;
             report.outcome = Outcome::NotOpened;
             report.reason = explainNotRegular(what).reason;
             return report;
         }
-        if (S_ISREG(info.st_mode) && (info.st_size > 0 || shown != path))
+        if (S_ISREG(info.st_mode) && info.st_size > 0)
             from = {input.fd, 0, static_cast<std::uint64_t>(info.st_size)};
     }
     // Otherwise the importer opens the name itself: it tells why a file cannot be opened, and
-    // reads a file the file system sizes at 0 (as files under /proc) for what is there. A
-    // file imported under another name is a copy the tool made: its size is what it holds.
-    return importSource(from, shown, settings);
+    // reads a file the file system sizes at 0 (as files under /proc) for what is there.
+    return importSource(from, path, settings);
+}
+
+FileReport importOpenInput(const OpenInput& input, const ImportSettings& settings) {
+    return importSource({input.descriptor, input.offset, input.length}, input.name, settings);
 }
 
 } // namespace stlio
