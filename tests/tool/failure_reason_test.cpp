@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -96,16 +97,28 @@ struct NoProductCase {
     const char* hint = "";
 };
 
-// The facts of an ASCII import that failed with the log line `message`.
-stlFacts asciiFailure(stlFailure failure, std::string message, std::string lead = {}) {
+// The facts of an ASCII import that failed with the log line `message`, of a file of `size`
+// bytes (the lead's, by default) that begins with `lead`.
+stlFacts asciiFailure(stlFailure failure, std::string message, std::string lead = {},
+                      std::uint64_t size = 0) {
     stlFacts facts;
     facts.form = stlForm::ascii;
     facts.failure = failure;
     facts.message = std::move(message);
     facts.lead = std::move(lead);
-    facts.size = facts.lead.size();
+    facts.size = size > 0 ? size : facts.lead.size();
+    // The opening reads the count after the title of every file of 84 bytes or more.
+    if (facts.lead.size() >= 84)
+        std::memcpy(&facts.binaryCount, facts.lead.data() + 80, 4);
     return facts;
 }
+
+// The 84 bytes that open a binary file of `count` facets titled "solid part".
+std::string solidTitledLead(std::uint32_t count) {
+    return stltest::binaryStl({}, "solid part", count);
+}
+
+const char* const nothingFound = "Found 0 vertices and 0 triangles.";
 
 // The facts of a binary import of a file announcing `count` facets, `stored` of them read into a
 // mesh sized for `expected`.
@@ -135,6 +148,29 @@ TEST(FailureReason, NoProductIsMalformedOrTooLarge) {
          Outcome::Malformed, "malformed ASCII STL data (expected \"solid\")",
          "its first line is \"" /* 59 a */
          "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\"..."},
+        // Binary bytes read as ASCII for the "solid" of their title: where the size misses the
+        // count by less than a record, what the file would need as binary STL.
+        {"binaryReadAsAsciiCutInItsLastRecord",
+         asciiFailure(stlFailure::countMismatch, nothingFound, solidTitledLead(2), 183),
+         Outcome::Malformed, "malformed ASCII STL data (Found 0 vertices and 0 triangles)",
+         "as binary STL its facet count 2 needs 184 bytes, and it has 183 (room for 1 whole "
+         "facet)"},
+        {"binaryReadAsAsciiAByteTooMany",
+         asciiFailure(stlFailure::countMismatch, nothingFound, solidTitledLead(2), 185),
+         Outcome::Malformed, "malformed ASCII STL data (Found 0 vertices and 0 triangles)",
+         "as binary STL its facet count 2 needs 184 bytes, and it has 185"},
+        // A whole record off, or a count that fits nothing near the size: no binary file to see.
+        {"binaryReadAsAsciiARecordTooMany",
+         asciiFailure(stlFailure::countMismatch, nothingFound, solidTitledLead(2), 234),
+         Outcome::Malformed, "malformed ASCII STL data (Found 0 vertices and 0 triangles)"},
+        {"binaryReadAsAsciiFarFromItsCount",
+         asciiFailure(stlFailure::countMismatch, nothingFound, solidTitledLead(1000), 185),
+         Outcome::Malformed, "malformed ASCII STL data (Found 0 vertices and 0 triangles)"},
+        // Text is read as text, whatever its bytes 80 to 84 would count.
+        {"textNearItsCount",
+         asciiFailure(stlFailure::countMismatch, nothingFound,
+                      "solid part" + std::string(70, ' ') + "abc\n", 0x0a636261ull * 50 + 90),
+         Outcome::Malformed, "malformed ASCII STL data (Found 0 vertices and 0 triangles)"},
         // The ASCII reader's only silent failure: counts past an int.
         {"asciiSilent", asciiFailure(stlFailure::tooLarge, ""), Outcome::TooLarge,
          "too large: its facets or vertices exceed what the importer can hold (at most "
@@ -235,6 +271,9 @@ TEST(FailureReason, RefusalFollowsTheFactsAndTheBytesRead) {
         facts.size = static_cast<std::uint64_t>(c.sizeGiven);
         facts.lead = c.lead;
         facts.systemError = c.systemError;
+        // The opening reads the count after the title of every file of 84 bytes or more.
+        if (c.lead.size() >= 84)
+            std::memcpy(&facts.binaryCount, c.lead.data() + 80, 4);
         const auto why = stlio::explainRefusal(facts, c.code);
         EXPECT_EQ(why.reason, c.reason) << c.name;
         EXPECT_EQ(why.hint, c.hint) << c.name;

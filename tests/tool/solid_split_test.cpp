@@ -40,6 +40,17 @@ const SplitCase splitCases[] = {
     {"no_endsolid_and_stray_text",
      "notes\nsolid a\n" + facet + "solid b\n" + facet + "endsolid\ntrailing\n",
      {{"a", 2, 9, 1}, {"b", 10, 18, 1}}},
+    // A zero byte ends the text of a line, as the reader reads it: "solid\0b" opens a solid
+    // without a name.
+    {"zero_byte_ends_the_keyword",
+     "solid a\n" + facet + "endsolid a\n" + std::string("solid\0b\n", 8) + facet + "endsolid\n",
+     {{"a", 1, 9, 1}, {"", 10, 18, 1}}},
+    // Lines are read in pieces of 79 bytes: a longer name is cut at 73 characters, and its rest
+    // stands where each solid's first facet should.
+    {"names_longer_than_a_piece",
+     "solid " + std::string(90, 'n') + "\n" + facet + "endsolid\nsolid " + std::string(80, 'm') +
+         "\n" + facet + "endsolid\n",
+     {{std::string(73, 'n'), 1, 9, 0}, {std::string(73, 'm'), 10, 18, 0}}},
     // A word that only begins with a keyword is none; CR LF line ends stay in the range.
     {"whole_words_and_crlf",
      "solid a\r\nsolidity 1\r\nendsolid a\r\nsolid\r\n" + facet + "endsolidx\r\nendsolid\r\n",

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -71,12 +72,9 @@ std::string firstLine(std::string_view text, bool whole) {
     return quoted(escapeUnprintable(line)) + (cut ? "..." : "");
 }
 
-// For a file whose 84 lead bytes were read: the size its facet count needs as binary STL.
-// Empty where the size would fit, which is not what the importer found.
-std::string binarySizeHint(std::string_view lead, long long size) {
-    const auto* count = reinterpret_cast<const unsigned char*>(lead.data() + titleBytes);
-    const long long facets = std::uint32_t{count[0]} | std::uint32_t{count[1]} << 8 |
-                             std::uint32_t{count[2]} << 16 | std::uint32_t{count[3]} << 24;
+// For a file whose 84 lead bytes were read: the size its facet count `facets` needs as binary
+// STL. Empty where the size would fit, which is not what the importer found.
+std::string binarySizeHint(long long facets, long long size) {
     const long long wanted = headerBytes + recordBytes * facets;
     if (wanted == size)
         return {};
@@ -93,9 +91,9 @@ std::string notStl() {
            "\"solid\"";
 }
 
-// Code 4 on a file whose first 84 bytes `lead` were read, of `size` bytes.
+// Code 4 on a file whose first 84 bytes `lead` were read, of `size` bytes, `facets` by its count.
 // Text gets no binary hint: it names the word the importer missed, or the line it found.
-Explanation explainFormat(std::string_view lead, long long size) {
+Explanation explainFormat(std::string_view lead, long long facets, long long size) {
     // The importer looks for the word in the bytes before the first zero byte.
     const std::string_view text = lead.substr(0, lead.find('\0'));
     if (const std::string_view other = solidInOtherCase(text); !other.empty())
@@ -106,7 +104,7 @@ Explanation explainFormat(std::string_view lead, long long size) {
     if (isText(lead))
         return {"not an STL file: text without a \"solid\" line",
                 fmt::format("it begins {}", firstLine(lead, size == headerBytes))};
-    return {notStl(), binarySizeHint(lead, size)};
+    return {notStl(), binarySizeHint(facets, size)};
 }
 
 // Fewer bytes than a binary header: all a read found, whatever size the file system gives (files
@@ -172,10 +170,10 @@ Explanation explainRefusal(const stlFacts& facts, int code) {
     case stlFailure::unknownForm:
         // The importer read 84 bytes; a smaller size is the file system's, not the file's.
         if (facts.size < static_cast<std::uint64_t>(headerBytes))
-            return {explainFormat(facts.lead, headerBytes + 1).reason,
+            return {explainFormat(facts.lead, facts.binaryCount, headerBytes + 1).reason,
                     fmt::format("the file system gives its size as {}, though it holds more",
                                 counted(static_cast<long long>(facts.size), "byte", "bytes"))};
-        return explainFormat(facts.lead, static_cast<long long>(facts.size));
+        return explainFormat(facts.lead, facts.binaryCount, static_cast<long long>(facts.size));
     default:
         break;
     }
@@ -203,10 +201,17 @@ NoProductExplanation explainNoProduct(const stlFacts& facts) {
         detail.pop_back();
     // The reader wants the file to begin with its "solid" line: show the one it has.
     std::string hint;
+    const auto size = static_cast<long long>(facts.size);
     if (facts.failure == stlFailure::expectedSolid && !facts.lead.empty())
         hint = fmt::format(
             "its first line is {}",
             firstLine(facts.lead, facts.lead.size() < static_cast<std::size_t>(headerBytes)));
+    // Bytes that are not text, whose count misses the size by less than a record: a binary file
+    // whose title begins with "solid", one record cut or a few bytes too many. Say what it
+    // would need as binary STL, as a refusal of its size does.
+    else if (!isText(facts.lead) &&
+             std::llabs(size - (headerBytes + recordBytes * facts.binaryCount)) < recordBytes)
+        hint = binarySizeHint(facts.binaryCount, size);
     return {Outcome::Malformed, fmt::format("malformed ASCII STL data ({})", detail), hint};
 }
 

@@ -281,8 +281,9 @@ FileReport importSource(const ImportFrom& from, const std::string& name,
         if (input.fd >= 0)
             return importSolids({input.fd, 0, 0}, name, facts.solids, settings);
     }
-    report.reason = severalSolidsReason(report.reason, facts.solids);
-    report.hint = splitSolidsHint;
+    report.reason = severalSolidsReason(report.reason, facts);
+    if (stoppedAfterTheFirst(facts))
+        report.hint = splitSolidsHint;
     return report;
 }
 

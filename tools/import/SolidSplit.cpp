@@ -18,16 +18,22 @@ std::string solidInWords(const znTranslatorStl::stlSolid& solid) {
     return fmt::format("{} (lines {}-{})", name, solid.firstLine, solid.lastLine);
 }
 
-// The reader stops at the first "endsolid" when the first solid's facets were all read; the
-// counts of the whole file then disagree with what it stored, and that is the only error.
-bool stoppedAfterTheFirst(const std::string& reason) {
-    return reason.starts_with("malformed ASCII STL data (number of expected vertices");
-}
-
 } // namespace
 
-std::string severalSolidsReason(const std::string& reason,
-                                const std::vector<znTranslatorStl::stlSolid>& solids) {
+bool stoppedAfterTheFirst(const znTranslatorStl::stlFacts& facts) {
+    using znTranslatorStl::stlFailure;
+    if (facts.solids.size() < 2 || (facts.failure != stlFailure::verticesDiffer &&
+                                    facts.failure != stlFailure::trianglesDiffer))
+        return false;
+    const znTranslatorStl::stlSolid& first = facts.solids.front();
+    return facts.failureByte >= 0 &&
+           static_cast<std::uint64_t>(facts.failureByte) >= first.firstByte &&
+           static_cast<std::uint64_t>(facts.failureByte) < first.endByte &&
+           facts.failureLine >= first.lastLine;
+}
+
+std::string severalSolidsReason(const std::string& reason, const znTranslatorStl::stlFacts& facts) {
+    const std::vector<znTranslatorStl::stlSolid>& solids = facts.solids;
     std::string list;
     for (std::size_t i = 0; i < solids.size() && i < solidsListed; ++i) {
         if (i > 0)
@@ -37,7 +43,7 @@ std::string severalSolidsReason(const std::string& reason,
     if (solids.size() > solidsListed)
         list += fmt::format(" and {} more", solids.size() - solidsListed);
     const std::string several = fmt::format("the file holds {} solids, {}", solids.size(), list);
-    if (stoppedAfterTheFirst(reason))
+    if (stoppedAfterTheFirst(facts))
         return fmt::format("malformed ASCII STL data: {}; the importer reads one solid a file and "
                            "stopped reading at line {}, after the first",
                            several, solids.front().lastLine);

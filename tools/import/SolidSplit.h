@@ -12,12 +12,16 @@
 
 namespace stlio {
 
-// What to say of a file of several `solids` that gave no product, in place of `reason`: how
-// many solids, their names and lines, and where the importer stopped reading.
-std::string severalSolidsReason(const std::string& reason,
-                                const std::vector<znTranslatorStl::stlSolid>& solids);
+// The reader stopped where the first of several solids ends, its facets all read: the counts of
+// the whole file then disagree with what it stored, and that is the only error. Splitting the
+// file helps there, and nowhere else: a failure inside the first solid is the solid's own.
+bool stoppedAfterTheFirst(const znTranslatorStl::stlFacts& facts);
 
-// The hint that goes with it.
+// What to say of a file of several solids (`facts.solids`) that gave no product, in place of
+// `reason`: how many solids, their names and lines, and where the importer stopped reading.
+std::string severalSolidsReason(const std::string& reason, const znTranslatorStl::stlFacts& facts);
+
+// The hint that goes with it where splitting helps.
 inline constexpr const char* splitSolidsHint = "--split-solids imports each solid on its own";
 
 // How one solid of the file shown as `shownAs` is named in the report: `FILE: solid N "NAME"`.
