@@ -31,8 +31,7 @@ constexpr long long mostBinaryFacets = INT_MAX / 3;
 constexpr long long mostAsciiCount = INT_MAX;
 
 bool startsAsSolid(std::string_view lead) {
-    const std::size_t text = lead.find_first_not_of(" \t\r\n");
-    return text != std::string_view::npos && lead.substr(text).starts_with("solid");
+    return skipWhiteSpace(lead).starts_with("solid");
 }
 
 // "solid" in any mix of cases other than the lower case the importer looks for, as written;
@@ -55,10 +54,9 @@ constexpr std::size_t firstLineShown = 60; // bytes; a longer line is cut and en
 // `firstLineShown` bytes (on a character boundary). `whole` tells whether `text` holds the whole
 // file: otherwise a line that reaches its end goes on beyond it.
 std::string firstLine(std::string_view text, bool whole) {
-    const std::size_t start = text.find_first_not_of(" \t\r\n\f\v");
-    if (start == std::string_view::npos)
+    text = skipWhiteSpace(text);
+    if (text.empty())
         return "\"\"";
-    text.remove_prefix(start);
     const std::size_t end = text.find_first_of("\r\n");
     bool cut = end == std::string_view::npos && !whole;
     std::string_view line = text.substr(0, end);

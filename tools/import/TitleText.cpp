@@ -41,11 +41,17 @@ std::size_t utf8Length(std::string_view text) {
     return length;
 }
 
-bool isSpace(char c) {
+} // namespace
+
+bool isWhiteSpace(char c) noexcept {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }
 
-} // namespace
+std::string_view skipWhiteSpace(std::string_view text) noexcept {
+    while (!text.empty() && isWhiteSpace(text.front()))
+        text.remove_prefix(1);
+    return text;
+}
 
 std::string escapeUnprintable(std::string_view text) {
     std::string out;
@@ -67,7 +73,7 @@ std::string escapeUnprintable(std::string_view text) {
 bool isText(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
-        if ((byte >= 0x20 && byte < 0x7f) || isSpace(bytes[i])) {
+        if ((byte >= 0x20 && byte < 0x7f) || isWhiteSpace(bytes[i])) {
             ++i;
         } else if (const std::size_t n = byte >= 0x80 ? utf8Length(bytes.substr(i)) : 0; n > 0) {
             i += n;

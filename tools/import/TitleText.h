@@ -5,6 +5,11 @@
 
 namespace stlio {
 
+// C white space (space, tab, line feed, carriage return, form feed, vertical tab), as the reader
+// splits words; and `text` without the white space it begins with.
+bool isWhiteSpace(char c) noexcept;
+std::string_view skipWhiteSpace(std::string_view text) noexcept;
+
 // Whether `bytes` is text as an editor shows it: printable UTF-8 and the white space of line
 // ends and indents throughout. A sequence cut short by the end of `bytes` counts as text.
 bool isText(std::string_view bytes);
