@@ -187,16 +187,14 @@ FileReport importWhole(const ImportFrom& from, const std::string& name,
     return report;
 }
 
-// Writes the mesh of an import whole, as the import built it.
-MeshSink writerFor(const OutputSettings& output, const std::string& path,
-                   const std::string& shownAs) {
-    return [&output, &path, &shownAs](const znGeom::CompactMesh& mesh,
-                                      const std::vector<std::uint32_t>& shellOf,
-                                      FileReport& report) {
+// Writes the mesh of the import of `name` whole, as the import built it.
+MeshSink writerFor(const OutputSettings& output, const std::string& name) {
+    return [&output, &name](const znGeom::CompactMesh& mesh,
+                            const std::vector<std::uint32_t>& shellOf, FileReport& report) {
         OutputRecord record;
         const std::vector<unsigned char> flip = outwardFlips(*report.mesh, shellOf, record);
         const MeshPiece piece = viewPiece(report.title, mesh, flip);
-        writeOutput(output, path, shownAs, {&piece, 1}, report.title, std::move(record), report);
+        writeOutput(output, name, name, {&piece, 1}, report.title, std::move(record), report);
     };
 }
 
@@ -269,7 +267,7 @@ FileReport importSource(const ImportFrom& from, const std::string& name,
     znTranslatorStl::stlFacts facts;
     FileReport report =
         importWhole(from, name, settings,
-                    settings.output ? writerFor(*settings.output, name, name) : MeshSink(), facts);
+                    settings.output ? writerFor(*settings.output, name) : MeshSink(), facts);
     if (report.outcome != Outcome::Malformed || !report.classified || report.binary ||
         facts.solids.size() < 2)
         return report;
