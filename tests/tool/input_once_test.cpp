@@ -68,7 +68,8 @@ TEST(InputOnce, EachFileIsOpenedOnce) {
         for (const std::string& option : c.options)
             args.push_back(option == "out.stl" ? scratch.path(option) : option);
         args.push_back(path);
-        std::string command = "strace";
+        // LeakSanitizer cannot stop a traced program's threads to look for leaks.
+        std::string command = "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace";
         for (const std::string& arg : args)
             command += " '" + arg + "'";
         command += " >" + scratch.path("out") + " 2>&1";

@@ -21,13 +21,28 @@ class ProgressWatch;
 // The watch of the import running on this thread, if any.
 thread_local ProgressWatch* current = nullptr;
 
+// The process has one progress handler: while any watch lives, it hands each report to the watch
+// of the thread that makes it, so that imports on other threads show nothing here. With none,
+// there is no handler, and the algorithms skip the work of reporting.
+void route(const char* task, long long done, long long total);
+std::mutex installing;
+int watches = 0; // of every thread
+
 class ProgressWatch : public ImportWatch {
 public:
     ProgressWatch(std::FILE* terminal, long long size)
         : line(terminal), size(size), outer(current) {
         current = this;
+        const std::lock_guard<std::mutex> held(installing);
+        if (watches++ == 0)
+            znUtil::Progress::setHandler(route);
     }
-    ~ProgressWatch() override { current = outer; }
+    ~ProgressWatch() override {
+        current = outer;
+        const std::lock_guard<std::mutex> held(installing);
+        if (--watches == 0)
+            znUtil::Progress::setHandler({});
+    }
 
     void report(const char* task, long long done, long long total) {
         if (task && task == readingTask && size > 0) {
@@ -46,8 +61,6 @@ private:
     ProgressWatch* outer; // the thread's watch before this one, restored after it
 };
 
-// The process has one progress handler: it hands each report to the watch of the thread that
-// makes it, so that imports on other threads show nothing here. Installed once, and kept.
 void route(const char* task, long long done, long long total) {
     if (current)
         current->report(task, done, total);
@@ -59,8 +72,6 @@ std::unique_ptr<ImportWatch> showImportProgress(std::FILE* terminal, const std::
                                                 long long size, long long minBytes) {
     if (size < minBytes)
         return nullptr;
-    static std::once_flag installed;
-    std::call_once(installed, [] { znUtil::Progress::setHandler(route); });
     return std::make_unique<ProgressWatch>(terminal, size);
 }
 
