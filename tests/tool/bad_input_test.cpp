@@ -331,8 +331,9 @@ TEST_P(BadInputTest, JsonCarriesTheFailure) {
     } else {
         EXPECT_FALSE(file.contains("trianglesRead"));
     }
-    if (c.title)
+    if (c.title) {
         EXPECT_EQ(file["header"], c.title);
+    }
 }
 
 // On a terminal that shows the report and standard error together, the failure is told once:
