@@ -302,7 +302,10 @@ FileReport importFile(const std::string& path, const ImportSettings& settings) {
             report.reason = explainNotRegular(what).reason;
             return report;
         }
-        if (S_ISREG(info.st_mode) && info.st_size > 0)
+        // A regular file is read as the importer reads one it opens: blocking.
+        const int flags = ::fcntl(input.fd, F_GETFL);
+        if (S_ISREG(info.st_mode) && info.st_size > 0 && flags >= 0 &&
+            ::fcntl(input.fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
             from = {input.fd, 0, static_cast<std::uint64_t>(info.st_size)};
     }
     // Otherwise the importer opens the name itself: it tells why a file cannot be opened, and
