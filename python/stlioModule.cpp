@@ -19,7 +19,6 @@
 #include "JsonReport.h"
 #include "LogLines.h"
 #include "OptionGate.h"
-#include "stlErrorText.h"
 #include "stlImport.h"
 
 namespace py = pybind11;
@@ -66,6 +65,7 @@ ImportOutcome importFile(const std::string& path, const znModelDefn::velmo_optio
         importer.mergeVerticesTolerance(); // the group's tolerance, logged and used
         result.model = importer.importSTL(znOS::Filename{znString::IString(path.c_str())});
         result.code = importer.getError();
+        result.message = importer.getImportErrorMessage().c_str();
         if (result.model) {
             result.format = importer.readBinary() ? "binary" : "ascii";
             result.header = importer.headerText();
@@ -82,7 +82,6 @@ ImportOutcome importFile(const std::string& path, const znModelDefn::velmo_optio
         }
     }
     result.log = log.take();
-    result.message = znTranslatorStl::stlErrorText(result.code);
     if (result.outcome != "complete")
         result.model = nullptr; // a failed import hands nothing to Python
     return result;

@@ -21,7 +21,7 @@ install_build "$cmake_command" "$build"
 
 for f in include/STLIO/stlImport.h include/STLIO/stlTranslator.h include/STLIO/stlErrors.h \
     include/STLIO/host/znBase/AppOutput.h include/STLIO/host/znGeom/CompactMesh.h \
-    include/STLIO/host/znModelDefn/model.h \
+    include/STLIO/host/znModelDefn/model.h include/STLIO/host/znGeom/StandInExtension.h \
     bin/stlio share/stlio/bracket.stl share/stlio/bracket-binary.stl \
     share/stlio/examples/host/CMakeLists.txt share/doc/stlio/README.md share/doc/stlio/LICENSE \
     share/doc/stlio/CHANGELOG.md share/man/man1/stlio.1; do

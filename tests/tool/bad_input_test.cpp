@@ -32,11 +32,13 @@ struct BadInput {
     MakeInput make;
     int status;
     const char* outcome; // as the JSON names it
-    const char* what;    // the failure line after "stlio: PATH: "
+    std::string what;    // the failure line after "stlio: PATH: "
     // What the reader stored: the facets whose three corners it stored, and those corners;
     // -1 where the file was not classified as STL and the report gives no counts.
     int trianglesRead = -1;
     int verticesRead = -1;
+    // The title the report gives, where the case is about it ("header" in JSON).
+    const char* title = nullptr;
 };
 
 // A binary header announcing `count` facets, the file made as large as they need by a hole:
@@ -47,7 +49,7 @@ std::string sparseBinary(const stltest::TempDir& d, const char* name, std::uint3
     return path;
 }
 
-const char* const malformedAscii = "solid broken\n"
+const std::string malformedAscii = "solid broken\n"
                                    "  facet normal 0 0 1\n"
                                    "    outer loop\n"
                                    "      vertex 0 0 0\n"
@@ -88,6 +90,17 @@ const char* const facetShortOfACorner = "solid short\n"
                                         "vertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nvertex 0 1 1\n"
                                         "endloop\nendfacet\n"
                                         "endsolid short\n";
+
+// Two solids of one facet each, named `first` and `second`; `secondLine`, where given, is the
+// second's "solid" line.
+std::string twoSolids(const std::string& first, const std::string& second,
+                      const std::string& secondLine = {}) {
+    const std::string two = stltest::asciiStl({stltest::unitFacet()}, second);
+    return stltest::asciiStl({stltest::unitFacet()}, first) +
+           (secondLine.empty() ? two : secondLine + two.substr(two.find('\n')));
+}
+
+const std::string longA(90, 'a'), longB(90, 'b');
 
 const BadInput badInputs[] = {
     {"missing", [](const stltest::TempDir& d) { return d.path("missing.stl"); }, 1, "not opened",
@@ -180,6 +193,61 @@ const BadInput badInputs[] = {
      "not opened",
      "not an STL file: text without a \"solid\" line (error 4); the file system gives its size "
      "as 0 bytes, though it holds more"},
+    // The report follows the reader's own rules. Its first word is "solidcube": no solid line,
+    // and no title.
+    {"solidRunIntoTheName",
+     [](const stltest::TempDir& d) {
+         return d.write("solidcube.stl",
+                        "solidcube\n" +
+                            stltest::asciiStl({stltest::unitFacet()}, "cube").substr(11));
+     },
+     2, "malformed",
+     "malformed ASCII STL data (expected \"solid\"), the model has no product; its first line is "
+     "\"solidcube\"",
+     0, 0, ""},
+    // Lines are read in pieces of 79 bytes: names cut at 73 characters, and the rest of the first
+    // line is a piece where "facet" is expected. The failure is the first solid's own, so
+    // splitting the file would not help.
+    {"namesLongerThanAPiece",
+     [](const stltest::TempDir& d) { return d.write("long.stl", twoSolids(longA, longB)); }, 2,
+     "malformed",
+     "malformed ASCII STL data (expected \"facet\"); the file holds 2 solids, \"" +
+         longA.substr(0, 73) + "\" (lines 1-9) and \"" + longB.substr(0, 73) +
+         "\" (lines 10-18), and the importer reads one, the model has no product",
+     0, 0, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+    // A failure inside the first of two solids: no suggestion to split.
+    {"failureInTheFirstOfTwo",
+     [](const stltest::TempDir& d) {
+         return d.write("first-bad.stl",
+                        malformedAscii + stltest::asciiStl({stltest::unitFacet()}, "two"));
+     },
+     2, "malformed",
+     "malformed ASCII STL data (Found 5 vertices and 2 triangles); the file holds 2 solids, "
+     "\"broken\" (lines 1-8) and \"two\" (lines 9-17), and the importer reads one, the model has "
+     "no product",
+     0, 0},
+    // A zero byte ends the text of a line: "solid\0b" opens a second solid, with no name.
+    {"zeroByteAfterSolid",
+     [](const stltest::TempDir& d) {
+         return d.write("zero.stl", twoSolids("a", "b", std::string("solid\0b", 7)));
+     },
+     2, "malformed",
+     "malformed ASCII STL data: the file holds 2 solids, \"a\" (lines 1-9) and unnamed (lines "
+     "10-18); the importer reads one solid a file and stopped reading at line 9, after the first, "
+     "the model has no product; --split-solids imports each solid on its own",
+     1, 3, "a"},
+    // A binary title that begins with "solid", and a byte too many: read as ASCII, it holds no
+    // facet; what it would need as binary STL is said as for a refusal of its size.
+    {"binaryTitledSolidAByteTooLong",
+     [](const stltest::TempDir& d) {
+         return d.write("cad.stl", stltest::binaryStl({stltest::unitFacet(), stltest::unitFacet()},
+                                                      "solid cube exported by a CAD") +
+                                       "\n");
+     },
+     2, "malformed",
+     "malformed ASCII STL data (Found 0 vertices and 0 triangles), the model has no product; as "
+     "binary STL its facet count 2 needs 184 bytes, and it has 185",
+     0, 0, "cube exported by a CAD"},
     // Counts beyond what the importer's mesh can count in an int: refused unread, so quickly.
     {"binaryVerticesBeyondInt",
      [](const stltest::TempDir& d) { return sparseBinary(d, "big.stl", 715827883u); }, 3,
@@ -240,26 +308,31 @@ TEST_P(BadInputTest, JsonCarriesTheFailure) {
     const auto& file = doc["files"][0];
     EXPECT_EQ(file["exitStatus"], c.status);
     EXPECT_EQ(file["outcome"], c.outcome);
-    EXPECT_THAT(std::string(c.what), StartsWith(file["error"]["reason"].get<std::string>()));
+    EXPECT_THAT(c.what, StartsWith(file["error"]["reason"].get<std::string>()));
     // The importer's code as the line gives it, 0 where the line names none.
     std::smatch code;
     const std::string line = c.what;
     EXPECT_EQ(file["error"]["code"], std::regex_search(line, code, std::regex(R"(\(error (\d+))"))
                                          ? std::stoi(code[1])
                                          : 0);
-    // A hint follows the importer's code and message on the line, and stands apart in JSON.
-    const std::string what = c.what;
-    const std::size_t hint = what.find("; ");
-    if (hint == std::string::npos)
+    // A hint follows the reason, the importer's code and message on the line, and stands apart
+    // in JSON.
+    std::string rest = c.what.substr(file["error"]["reason"].get<std::string>().size());
+    rest = std::regex_replace(
+        rest, std::regex(R"(^(, the model has no product)?( \(error [^)]*\))?)"), "");
+    if (rest.empty())
         EXPECT_FALSE(file["error"].contains("hint"));
     else
-        EXPECT_EQ(file["error"]["hint"], what.substr(hint + 2));
+        EXPECT_EQ("; " + file["error"].value("hint", std::string()), rest);
     EXPECT_FALSE(file.contains("mesh"));
     if (c.trianglesRead >= 0) {
         EXPECT_EQ(file["trianglesRead"], c.trianglesRead);
         EXPECT_EQ(file["verticesRead"], c.verticesRead);
     } else {
         EXPECT_FALSE(file.contains("trianglesRead"));
+    }
+    if (c.title) {
+        EXPECT_EQ(file["header"], c.title);
     }
 }
 

@@ -1,24 +1,30 @@
-// The tool's words for a failed import follow the importer's code and what its reader left,
-// not the size the file system gives: the cases where the two part ways.
+// The tool's words for a failed import follow what the import learnt about its file (its facts)
+// and the importer's code: the cases no file on its own can make, or that need a close look.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include <znBase/AppOutput.h>
 
+#include <stlImport.h>
+
 #include "FailureReason.h"
-#include "ToolImport.h"
 #include "import_fixtures.h"
 #include "mesh_builder.h"
 
 namespace {
 
 using stlio::Outcome;
+using znTranslatorStl::stlFacts;
+using znTranslatorStl::stlFailure;
+using znTranslatorStl::stlForm;
 
 // What the file becomes after the importer opened it and before its reader reads the facets.
 struct ChangeCase {
@@ -45,11 +51,11 @@ const ChangeCase changeCases[] = {
     {"cutShort", [](const std::string& path) { ::truncate(path.c_str(), 84 + 2 * 50 + 7); }, 2,
      Outcome::Malformed,
      "malformed binary STL data (the file ended after 2 of the 4 facets its header counts)"},
-    // The reader refuses the new count as too large, whatever the opening read.
+    // The reader refuses a new count it cannot hold as it refuses one read as none.
     {"countPastWhatTheMeshHolds", [](const std::string& path) { overwriteCount(path, 715827883); },
-     0, Outcome::TooLarge,
-     "too large: the facet count, 4 when the file was opened, had grown beyond what the importer "
-     "can hold (at most 715827882) when it was read"},
+     0, Outcome::Malformed,
+     "malformed binary STL data (the facet count, 4 when the file was opened, was none the "
+     "reader could take when it was read)"},
     {"countGrownByOne", [](const std::string& path) { overwriteCount(path, 5); }, 4,
      Outcome::Malformed,
      "malformed binary STL data (the file ended after 4 of the 5 facets its header counts)"},
@@ -69,19 +75,15 @@ TEST(FailureReason, BinaryChangedAfterOpeningFollowsWhatTheReaderDid) {
             if (std::string_view(text).starts_with("Importing binary"))
                 c.change(path);
         });
-        stlio::ToolImport importer;
+        znTranslatorStl::stlImport importer;
         const auto model = importer.importSTL(stltest::filenameOf(path));
         znOS::AppOutput::getInstance()->message.setHandler({});
         ASSERT_TRUE(model) << c.name;
-        ASSERT_TRUE(importer.readBinary()) << c.name;
-        EXPECT_EQ(importer.trianglesRead(), c.trianglesRead) << c.name;
-        EXPECT_EQ(importer.headerFacets(), 4) << c.name;
-
-        stlio::FileReport report;
-        report.binary = true;
-        report.trianglesRead = importer.trianglesRead();
-        const auto why = stlio::explainNoProduct(
-            report, {importer.headerFacets(), importer.meshDropped(), importer.meshFacets()}, {});
+        const stlFacts& facts = importer.getFacts();
+        ASSERT_EQ(facts.form, stlForm::binary) << c.name;
+        EXPECT_EQ(facts.facetsStored, c.trianglesRead) << c.name;
+        EXPECT_EQ(facts.binaryCount, 4u) << c.name;
+        const auto why = stlio::explainNoProduct(facts);
         EXPECT_EQ(why.outcome, c.outcome) << c.name;
         EXPECT_EQ(why.reason, c.reason) << c.name;
     }
@@ -89,93 +91,102 @@ TEST(FailureReason, BinaryChangedAfterOpeningFollowsWhatTheReaderDid) {
 
 struct NoProductCase {
     const char* name;
-    bool binary;
-    long long headerFacets; // as the opening and the reader both read it
-    long long stored;
-    std::vector<std::string> log;
+    stlFacts facts; // as the import left them
     Outcome outcome;
     const char* reason;
-    std::string lead = {};
     const char* hint = "";
 };
 
+// The facts of an ASCII import that failed with the log line `message`, of a file of `size`
+// bytes (the lead's, by default) that begins with `lead`.
+stlFacts asciiFailure(stlFailure failure, std::string message, std::string lead = {},
+                      std::uint64_t size = 0) {
+    stlFacts facts;
+    facts.form = stlForm::ascii;
+    facts.failure = failure;
+    facts.message = std::move(message);
+    facts.lead = std::move(lead);
+    facts.size = size > 0 ? size : facts.lead.size();
+    // The opening reads the count after the title of every file of 84 bytes or more.
+    if (facts.lead.size() >= 84)
+        std::memcpy(&facts.binaryCount, facts.lead.data() + 80, 4);
+    return facts;
+}
+
+// The 84 bytes that open a binary file of `count` facets titled "solid part".
+std::string solidTitledLead(std::uint32_t count) {
+    return stltest::binaryStl({}, "solid part", count);
+}
+
+const char* const nothingFound = "Found 0 vertices and 0 triangles.";
+
+// The facts of a binary import of a file announcing `count` facets, `stored` of them read into a
+// mesh sized for `expected`.
+stlFacts binaryFailure(std::uint32_t count, std::int64_t expected, std::int64_t stored) {
+    stlFacts facts;
+    facts.form = stlForm::binary;
+    facts.binaryCount = count;
+    facts.facetsExpected = expected;
+    facts.facetsStored = stored;
+    return facts;
+}
+
 TEST(FailureReason, NoProductIsMalformedOrTooLarge) {
     const NoProductCase cases[] = {
-        {"asciiWithErrorLine",
-         false,
-         0,
-         0,
-         {"STL file error: expected \"outer\"."},
-         Outcome::Malformed,
-         "malformed ASCII STL data (expected \"outer\")"},
+        {"asciiWithErrorLine", asciiFailure(stlFailure::expectedOuter, "expected \"outer\"."),
+         Outcome::Malformed, "malformed ASCII STL data (expected \"outer\")"},
         // The reader wants a "solid" line first: the one the file has instead, quoted.
         {"asciiFirstLineNotSolid",
-         false,
-         0,
-         0,
-         {"STL file error: expected \"solid\"."},
-         Outcome::Malformed,
-         "malformed ASCII STL data (expected \"solid\")",
-         "\n  cube_stl = \"\"\"solid cube\r\n  facet normal 0 0 1\n",
+         asciiFailure(stlFailure::expectedSolid, "expected \"solid\".",
+                      "\n  cube_stl = \"\"\"solid cube\r\n  facet normal 0 0 1\n"),
+         Outcome::Malformed, "malformed ASCII STL data (expected \"solid\")",
          "its first line is \"cube_stl = \\\"\\\"\\\"solid cube\""},
         // A first line past what is shown: cut on a character boundary, and so marked.
         {"asciiFirstLineLong",
-         false,
-         0,
-         0,
-         {"STL file error: expected \"solid\"."},
-         Outcome::Malformed,
-         "malformed ASCII STL data (expected \"solid\")",
-         std::string(59, 'a') + "\xc3\xa9\tsolid" + std::string(17, 'b'),
+         asciiFailure(stlFailure::expectedSolid, "expected \"solid\".",
+                      std::string(59, 'a') + "\xc3\xa9\tsolid" + std::string(17, 'b')),
+         Outcome::Malformed, "malformed ASCII STL data (expected \"solid\")",
          "its first line is \"" /* 59 a */
          "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\"..."},
+        // Binary bytes read as ASCII for the "solid" of their title: where the size misses the
+        // count by less than a record, what the file would need as binary STL.
+        {"binaryReadAsAsciiCutInItsLastRecord",
+         asciiFailure(stlFailure::countMismatch, nothingFound, solidTitledLead(2), 183),
+         Outcome::Malformed, "malformed ASCII STL data (Found 0 vertices and 0 triangles)",
+         "as binary STL its facet count 2 needs 184 bytes, and it has 183 (room for 1 whole "
+         "facet)"},
+        {"binaryReadAsAsciiAByteTooMany",
+         asciiFailure(stlFailure::countMismatch, nothingFound, solidTitledLead(2), 185),
+         Outcome::Malformed, "malformed ASCII STL data (Found 0 vertices and 0 triangles)",
+         "as binary STL its facet count 2 needs 184 bytes, and it has 185"},
+        // A whole record off, or a count that fits nothing near the size: no binary file to see.
+        {"binaryReadAsAsciiARecordTooMany",
+         asciiFailure(stlFailure::countMismatch, nothingFound, solidTitledLead(2), 234),
+         Outcome::Malformed, "malformed ASCII STL data (Found 0 vertices and 0 triangles)"},
+        {"binaryReadAsAsciiFarFromItsCount",
+         asciiFailure(stlFailure::countMismatch, nothingFound, solidTitledLead(1000), 185),
+         Outcome::Malformed, "malformed ASCII STL data (Found 0 vertices and 0 triangles)"},
+        // Text is read as text, whatever its bytes 80 to 84 would count.
+        {"textNearItsCount",
+         asciiFailure(stlFailure::countMismatch, nothingFound,
+                      "solid part" + std::string(70, ' ') + "abc\n", 0x0a636261ull * 50 + 90),
+         Outcome::Malformed, "malformed ASCII STL data (Found 0 vertices and 0 triangles)"},
         // The ASCII reader's only silent failure: counts past an int.
-        {"asciiSilent",
-         false,
-         0,
-         0,
-         {"Importing ASCII STL file big.stl"},
-         Outcome::TooLarge,
+        {"asciiSilent", asciiFailure(stlFailure::tooLarge, ""), Outcome::TooLarge,
          "too large: its facets or vertices exceed what the importer can hold (at most "
          "2147483647 of each)"},
-        {"binaryNoFacets",
-         true,
-         0,
-         0,
-         {},
-         Outcome::Malformed,
+        {"binaryNoFacets", binaryFailure(0, 0, 0), Outcome::Malformed,
          "malformed binary STL data (the file holds no facets)"},
-        {"binaryLargestThatFits",
-         true,
-         715827882,
-         7,
-         {},
-         Outcome::Malformed,
+        {"binaryLargestThatFits", binaryFailure(715827882, 715827882, 7), Outcome::Malformed,
          "malformed binary STL data (the file ended after 7 of the 715827882 facets its header "
          "counts)"},
-        {"binaryVerticesPastInt",
-         true,
-         715827883,
-         0,
-         {},
-         Outcome::TooLarge,
+        {"binaryVerticesPastInt", binaryFailure(715827883, 0, 0), Outcome::TooLarge,
          "too large: 715827883 facets exceed what the importer can hold (at most 715827882)"},
-        {"binaryAllBits",
-         true,
-         4294967295,
-         0,
-         {},
-         Outcome::TooLarge,
+        {"binaryAllBits", binaryFailure(4294967295, 0, 0), Outcome::TooLarge,
          "too large: 4294967295 facets exceed what the importer can hold (at most 715827882)"},
     };
     for (const NoProductCase& c : cases) {
-        stlio::FileReport report;
-        report.binary = c.binary;
-        report.trianglesRead = c.stored;
-        report.log = c.log;
-        const stlio::BinaryRead read{c.headerFacets, false,
-                                     c.headerFacets > 0 ? c.headerFacets : -1};
-        const auto why = stlio::explainNoProduct(report, read, c.lead);
+        const auto why = stlio::explainNoProduct(c.facts);
         EXPECT_EQ(why.outcome, c.outcome) << c.name;
         EXPECT_EQ(why.reason, c.reason) << c.name;
         EXPECT_EQ(why.hint, c.hint) << c.name;
@@ -189,73 +200,81 @@ std::string binaryLead(std::uint32_t count) {
 
 struct RefusalCase {
     const char* name;
-    stlio::FileProbe::Kind kind;
+    stlFailure failure;
     long long sizeGiven; // by the file system
     int code;
-    std::string lead; // as a read finds it now
+    std::string lead; // as the opening read it
     const char* reason;
     const char* hint;
+    znTranslatorStl::stlFileKind kind = znTranslatorStl::stlFileKind::regular;
+    int systemError = 0;
 };
 
-TEST(FailureReason, RefusalFollowsTheCodeAndTheBytesRead) {
-    using enum stlio::FileProbe::Kind;
+TEST(FailureReason, RefusalFollowsTheFactsAndTheBytesRead) {
+    using enum znTranslatorStl::stlFailure;
+    using Kind = znTranslatorStl::stlFileKind;
     const RefusalCase cases[] = {
         // Files under /proc: size 0, text enough for the importer to look for "solid".
-        {"textOfSizeZero", Regular, 0, 4, "Name:\tstlio\n" + std::string(72, 'x'),
+        {"textOfSizeZero", unknownForm, 0, 4, "Name:\tstlio\n" + std::string(72, 'x'),
          "not an STL file: text without a \"solid\" line",
          "the file system gives its size as 0 bytes, though it holds more"},
         // Text gets no binary hint, whatever its bytes would count as binary STL.
-        {"textOfAGameLevel", Regular, 55680, 4,
+        {"textOfAGameLevel", unknownForm, 55680, 4,
          "\r\n// level \"Dust\"\r\n" + std::string(64, '=') + "\n",
          "not an STL file: text without a \"solid\" line", "it begins \"// level \\\"Dust\\\"\""},
-        {"textInOneLongLine", Regular, 3000, 4, std::string(84, 'x'),
+        {"textInOneLongLine", unknownForm, 3000, 4, std::string(84, 'x'),
          "not an STL file: text without a \"solid\" line",
          "it begins \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\"..."},
         // The 84 bytes end inside a character: still text.
-        {"textCutInACharacter", Regular, 3000, 4, std::string(83, 'y') + "\xc3",
+        {"textCutInACharacter", unknownForm, 3000, 4, std::string(83, 'y') + "\xc3",
          "not an STL file: text without a \"solid\" line",
          "it begins \"yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy\"..."},
         // The word in capitals: the importer looks for it in lower case only.
-        {"solidInCapitals", Regular, 300, 4,
+        {"solidInCapitals", unknownForm, 300, 4,
          "SOLID    \n  FACET NORMAL 0 0 1\n" + std::string(54, ' '),
          "not an STL file: the importer needs \"solid\" in lower case in the first 84 bytes, and "
          "found \"SOLID\"",
          ""},
         // Binary bytes with the word after their first zero byte, where the importer stops.
-        {"solidAfterAZero", Regular, 300, 4, std::string(10, '\0') + "solid" + std::string(69, 'x'),
+        {"solidAfterAZero", unknownForm, 300, 4,
+         std::string(10, '\0') + "solid" + std::string(69, 'x'),
          "not an STL file: its size does not fit binary STL and its first 84 bytes hold no "
          "\"solid\"",
          "as binary STL its facet count 2021161080 needs 101058054084 bytes, and it has 300 (room "
          "for 4 whole facets)"},
-        // Files under /sys: a page by the file system, a short line by a read.
-        {"shortTextOfAPage", Regular, 4096, 1, "always [madvise] never\n",
-         "too short: 23 bytes, where STL needs at least 84", ""},
-        {"emptySolidOfAPage", Regular, 4096, 1, "solid\nendsolid\n",
-         "too short: 15 bytes, where STL needs at least 84",
-         "an empty solid is shorter than the 84 bytes the importer needs"},
-        {"nothingToRead", Regular, 0, 1, "", "empty file, where STL needs at least 84 bytes", ""},
-        // The importer could not read 84 bytes that are there now: no count to reason from.
-        {"readFailedWhereBytesAreNow", Regular, 184, 1, binaryLead(2), "could not be read", ""},
-        {"sizeFitsTheCountNow", Regular, 184, 4, binaryLead(2),
-         "not an STL file: its size does not fit binary STL and its first 84 bytes hold no "
-         "\"solid\"",
-         ""},
-        {"sizeMissesTheCount", Regular, 200, 4, binaryLead(2),
+        {"sizeMissesTheCount", unknownForm, 200, 4, binaryLead(2),
          "not an STL file: its size does not fit binary STL and its first 84 bytes hold no "
          "\"solid\"",
          "as binary STL its facet count 2 needs 184 bytes, and it has 200"},
-        {"goneSinceTheLook", Regular, 200, 3, "", "no such file", ""},
-        // A file made where the look found none: the bytes there now, not "no such file".
-        {"madeSinceTheLook", Missing, 0, 1, "solid\n",
-         "too short: 6 bytes, where STL needs at least 84",
+        // Files under /sys: a page by the file system, a short line by a read.
+        {"shortTextOfAPage", tooShort, 4096, 1, "always [madvise] never\n",
+         "too short: 23 bytes, where STL needs at least 84", ""},
+        {"emptySolidOfAPage", tooShort, 4096, 1, "solid\nendsolid\n",
+         "too short: 15 bytes, where STL needs at least 84",
          "an empty solid is shorter than the 84 bytes the importer needs"},
-        {"directory", Directory, 0, 1, "", "is a directory, not a file", ""},
+        {"nothingToRead", tooShort, 0, 1, "", "empty file, where STL needs at least 84 bytes", ""},
+        {"readFailed", readError, 184, 1, "", "could not be read", ""},
+        {"missing", noFile, 0, 3, "", "no such file", "", Kind::missing, ENOENT},
+        {"noName", noName, 0, 3, "", "no such file", "", Kind::unknown},
+        // The look at the name failed, and not for want of a file.
+        {"unexaminable", noFile, 0, 3, "", "cannot be examined (Permission denied)", "",
+         Kind::missing, EACCES},
+        {"unreadable", cannotOpen, 0, 1, "", "cannot be read (Permission denied)", "",
+         Kind::regular, EACCES},
+        {"directory", notRegular, 0, 1, "", "is a directory, not a file", "", Kind::directory},
+        {"device", notRegular, 0, 1, "", "not a regular file (a device)", "", Kind::device},
     };
     for (const RefusalCase& c : cases) {
-        stlio::FileProbe probe;
-        probe.kind = c.kind;
-        probe.size = c.sizeGiven;
-        const auto why = stlio::explainRefusal(probe, c.code, c.lead);
+        stlFacts facts;
+        facts.failure = c.failure;
+        facts.kind = c.kind;
+        facts.size = static_cast<std::uint64_t>(c.sizeGiven);
+        facts.lead = c.lead;
+        facts.systemError = c.systemError;
+        // The opening reads the count after the title of every file of 84 bytes or more.
+        if (c.lead.size() >= 84)
+            std::memcpy(&facts.binaryCount, c.lead.data() + 80, 4);
+        const auto why = stlio::explainRefusal(facts, c.code);
         EXPECT_EQ(why.reason, c.reason) << c.name;
         EXPECT_EQ(why.hint, c.hint) << c.name;
     }

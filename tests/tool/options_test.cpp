@@ -258,8 +258,8 @@ TEST_F(JsonRun, WithoutTreeTheDocumentHasNone) {
     EXPECT_FALSE(report["model"].contains("tree"));
 }
 
-// "-" is standard input, from a file or a pipe, copied to a temporary file that is gone
-// afterwards; the report names it <stdin>.
+// "-" is standard input, from a file (read in place) or a pipe (held in memory), and leaves no
+// temporary file; the report names it <stdin>.
 TEST_F(JsonRun, DashReadsStandardInput) {
     const std::string bytes = stltest::binaryStl(cube());
     const std::string input = scratch.write("in.stl", bytes);

@@ -5,18 +5,11 @@
 
 #include <fmt/format.h>
 
-#include <znBase/Progress.h>
-
 namespace stlio {
 
-ProgressLine::ProgressLine(std::FILE* terminal) : terminal(terminal) {
-    znUtil::Progress::setHandler(
-        [this](const char* task, long long done, long long total) { show(task, done, total); });
-}
+ProgressLine::ProgressLine(std::FILE* terminal) : terminal(terminal) {}
 
 ProgressLine::~ProgressLine() {
-    znUtil::Progress::setHandler({});
-    const std::lock_guard<std::mutex> held(lock);
     if (shown) {
         // Back to the line's start, and clear to its end.
         std::fputs("\r\033[K", terminal);
@@ -25,20 +18,18 @@ ProgressLine::~ProgressLine() {
 }
 
 void ProgressLine::showReading(long long done, long long total, int pass) {
-    const std::lock_guard<std::mutex> held(lock);
     if (algorithmsStarted)
         return;
     const std::string task = pass > 1 ? fmt::format("reading, pass {}", pass) : "reading";
-    showLocked(task.c_str(), done, total);
+    showFigure(task.c_str(), done, total);
 }
 
 void ProgressLine::show(const char* task, long long done, long long total) {
-    const std::lock_guard<std::mutex> held(lock);
     algorithmsStarted = true;
-    showLocked(task, done, total);
+    showFigure(task, done, total);
 }
 
-void ProgressLine::showLocked(const char* task, long long done, long long total) {
+void ProgressLine::showFigure(const char* task, long long done, long long total) {
     // Rewrite only when the figure changes: the algorithms may report far more often.
     const int percent = total > 0 ? static_cast<int>(100 *
                                                      (done < 0       ? 0

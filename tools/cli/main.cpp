@@ -1,10 +1,10 @@
 // stlio: imports STL files through libSTLIO and reports on what each import built.
 //
 // The program is a host of the library: it installs the "stl" option group from its flags,
-// takes over the host's message stream to keep the importer's log lines, shows the clean-up's
-// progress on a terminal, and walks each model it gets back. Several files may be imported at
-// once on threads of its own; the library starts none, and separate importers are safe across
-// threads with the option group set once before the first.
+// takes over the host's message stream to keep the importer's log lines, shows the reading's
+// and the clean-up's progress on a terminal, and walks each model it gets back. Several files may
+// be imported at once on threads of its own; the library starts none, and separate importers are
+// safe across threads with the option group set once before the first.
 
 #include <malloc.h>
 
@@ -29,7 +29,7 @@
 #include "RenderedReport.h"
 #include "ReportStream.h"
 #include "SampleFile.h"
-#include "StdinCopy.h"
+#include "StandardInput.h"
 
 namespace {
 
@@ -84,19 +84,20 @@ int main(int argc, char** argv) {
     settings.options = options.stl;
     settings.output = options.output;
     settings.splitSolids = options.splitSolids;
-    // A file's own progress takes the host's one progress handler: only one import at a time.
+    // A file's own progress takes the terminal's one line: only one import at a time.
     if (watched && options.jobs == 1)
         settings.watch = [](const std::string& path, long long size) {
             return stlio::showImportProgress(stderr, path, size);
         };
 
-    // "-" is standard input, read once into a file the importer can measure and rewind.
-    std::unique_ptr<stlio::StdinCopy> stdinCopy;
+    // "-" is standard input: a file where it lies, or read once into memory, which the
+    // importer can measure and read twice.
+    std::unique_ptr<stlio::StandardInput> standardInput;
     if (std::any_of(inputs.begin(), inputs.end(),
                     [](const stlio::InputFile& input) { return input.path == "-"; })) {
-        stdinCopy = std::make_unique<stlio::StdinCopy>();
-        if (stdinCopy->path().empty()) {
-            fmt::print(stderr, "stlio: <stdin>: {}\n", stdinCopy->failure());
+        standardInput = std::make_unique<stlio::StandardInput>();
+        if (standardInput->input().descriptor < 0) {
+            fmt::print(stderr, "stlio: <stdin>: {}\n", standardInput->failure());
             return stlio::exitNotOpened;
         }
     }
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
     const auto importInput = [&](std::size_t i) {
         const stlio::InputFile& input = inputs[i];
         return input.emptyFolder   ? folderWithoutFiles(input.path)
-               : input.path == "-" ? stlio::importFile(stdinCopy->path(), settings, "<stdin>")
+               : input.path == "-" ? stlio::importOpenInput(standardInput->input(), settings)
                                    : stlio::importFile(input.path, settings);
     };
 

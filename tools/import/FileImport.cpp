@@ -9,8 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <stlImport.h>
 #include <znBase/Filename.h>
 #include <znBase/IString.h>
 #include <znModelDefn/options.h>
@@ -22,15 +26,10 @@
 #endif
 
 #include "FailureReason.h"
-#include "FileFacts.h"
-#include "FileProbe.h"
 #include "LogLines.h"
 #include "ReportWords.h"
 #include "SolidSplit.h"
 #include "TitleText.h"
-#include "ToolImport.h"
-#include "stlErrorText.h"
-#include "stlFormat.h"
 
 namespace stlio {
 
@@ -63,18 +62,6 @@ std::optional<CleanupCounts> cleanupRecord() {
 }
 #endif
 
-// Reads what the import does not keep: the title as written, and for a binary file the facets
-// with a zero normal (stored as read).
-void readFileFacts(const std::string& path, FileReport& report) {
-    const std::string lead = leadingBytes(path, znTranslatorStl::stlFormat::headerSize);
-    report.title =
-        report.binary
-            ? binaryTitle(std::string_view(lead).substr(0, znTranslatorStl::stlFormat::titleSize))
-            : asciiTitle(lead);
-    if (report.binary)
-        report.zeroNormalFacets = countZeroNormals(path, report.trianglesRead);
-}
-
 // Warns when the merge tolerance, not the file, shaped the mesh: triangles collapsed that the
 // file wrote whole, or fewer vertices kept than half of what a closed surface of the facets
 // read has (about one for two facets).
@@ -98,41 +85,55 @@ void warnAboutTolerance(const StlOptions& options, FileReport& report) {
             counted(facets, "facet", "facets")));
 }
 
-void runImport(const std::string& path, const FileProbe& probe, const ImportSettings& settings,
-               FileReport& report, BinaryRead& binaryRead, const MeshSink& sink) {
-    std::unique_ptr<ImportWatch> watch =
-        settings.watch ? settings.watch(path, probe.size) : nullptr;
+// Where an import reads: a byte range of a descriptor the tool holds open, or (no descriptor)
+// the file of the import's name, which the importer opens itself.
+struct ImportFrom {
+    int descriptor = -1;
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+};
 
-    ToolImport importer;
+void runImport(const ImportFrom& from, const std::string& name, const ImportSettings& settings,
+               FileReport& report, znTranslatorStl::stlFacts& facts, const MeshSink& sink) {
+    std::unique_ptr<ImportWatch> watch =
+        settings.watch
+            ? settings.watch(name, from.descriptor >= 0 ? static_cast<long long>(from.length) : 0)
+            : nullptr;
+
+    znTranslatorStl::stlImport importer;
     // The group's tolerance goes into the importer before the import logs and uses it.
     importer.mergeVerticesTolerance();
-    const znOS::Filename filename{znString::IString(path.c_str())};
+    const znOS::Filename filename{znString::IString(name.c_str())};
     startCleanupRecord();
-    const auto model = importer.importSTL(filename);
+    const auto model =
+        from.descriptor >= 0
+            ? importer.importSTL(
+                  znTranslatorStl::stlSource{from.descriptor, from.offset, from.length}, filename)
+            : importer.importSTL(filename);
     const std::optional<CleanupCounts> cleanup = cleanupRecord();
     watch.reset();
+    facts = importer.getFacts();
 
     report.importError = importer.getError();
     if (!model) {
         report.outcome = Outcome::NotOpened;
-        report.errorMessage = znTranslatorStl::stlErrorText(report.importError);
-        const Explanation why = explainRefusal(
-            probe, report.importError, leadingBytes(path, znTranslatorStl::stlFormat::headerSize));
+        report.errorMessage = importer.getImportErrorMessage().c_str();
+        const Explanation why = explainRefusal(facts, report.importError);
         report.reason = why.reason;
         report.hint = why.hint;
         return;
     }
     report.classified = true;
     report.cleanup = cleanup;
-    report.binary = importer.readBinary();
-    report.trianglesRead = importer.trianglesRead();
-    report.verticesRead = importer.verticesRead();
-    readFileFacts(path, report);
+    report.binary = facts.form == znTranslatorStl::stlForm::binary;
+    report.trianglesRead = facts.facetsStored;
+    report.verticesRead = facts.cornersStored;
+    report.title = escapeUnprintable(facts.title);
+    if (report.binary)
+        report.zeroNormalFacets = facts.zeroNormalFacets;
     report.model = summarizeModel(*model);
     if (report.model->productShapes == 0 || report.model->meshes.empty()) {
-        // Explained once the log lines are in: the ASCII reader's error line tells why.
-        report.outcome = Outcome::Malformed;
-        binaryRead = {importer.headerFacets(), importer.meshDropped(), importer.meshFacets()};
+        report.outcome = Outcome::Malformed; // explained by the caller, from the facts
         return;
     }
     const znGeom::CompactMesh& mesh = *report.model->meshes.front();
@@ -142,19 +143,6 @@ void runImport(const std::string& path, const FileProbe& probe, const ImportSett
     warnAboutTolerance(settings.options, report);
     if (sink)
         sink(mesh, shellOf, report);
-}
-
-// `text` with every occurrence of `from` replaced by `to`.
-void replaceAll(std::string& text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
-
-void renameInTree(TreeNode& node, const std::string& from, const std::string& to) {
-    replaceAll(node.name, from, to);
-    for (TreeNode& child : node.children)
-        renameInTree(child, from, to);
 }
 
 } // namespace
@@ -169,23 +157,16 @@ void installStlOptions(const StlOptions& options) {
 
 namespace {
 
-// One import of the file at `path`, its mesh handed to `sink` where there is one.
-FileReport importWhole(const std::string& path, const ImportSettings& settings,
-                       const std::string& shownAs, const MeshSink& sink) {
+// One import named `name`, its mesh handed to `sink` where there is one; `facts` is what the
+// import learnt about its file.
+FileReport importWhole(const ImportFrom& from, const std::string& name,
+                       const ImportSettings& settings, const MeshSink& sink,
+                       znTranslatorStl::stlFacts& facts) {
     FileReport report;
-    report.path = path;
-    const FileProbe probe = probeFile(path);
-    if (probe.kind == FileProbe::Kind::Special) {
-        // A pipe or device could block the importer's read; refuse it without opening it.
-        report.outcome = Outcome::NotOpened;
-        report.reason = explainRefusal(probe, 0, {}).reason;
-        return report;
-    }
-
+    report.path = name;
     LogLines log;
-    BinaryRead binaryRead;
     try {
-        runImport(path, probe, settings, report, binaryRead, sink);
+        runImport(from, name, settings, report, facts, sink);
     } catch (const std::bad_alloc&) {
         report.outcome = Outcome::Internal;
         report.reason = "out of memory";
@@ -198,40 +179,50 @@ FileReport importWhole(const std::string& path, const ImportSettings& settings,
         report.model->meshes.clear();
     report.log = log.take();
     if (report.outcome == Outcome::Malformed) {
-        const NoProductExplanation why = explainNoProduct(
-            report, binaryRead, leadingBytes(path, znTranslatorStl::stlFormat::headerSize));
+        const NoProductExplanation why = explainNoProduct(facts);
         report.outcome = why.outcome;
         report.reason = why.reason;
         report.hint = why.hint;
     }
-    if (!shownAs.empty()) {
-        report.path = shownAs;
-        for (std::string& line : report.log)
-            replaceAll(line, path, shownAs);
-        if (report.model)
-            renameInTree(report.model->root, path, shownAs);
-    }
     return report;
 }
 
-// Writes the mesh of an import whole, as the import built it.
-MeshSink writerFor(const OutputSettings& output, const std::string& path,
-                   const std::string& shownAs) {
-    return [&output, &path, &shownAs](const znGeom::CompactMesh& mesh,
-                                      const std::vector<std::uint32_t>& shellOf,
-                                      FileReport& report) {
+// Writes the mesh of the import of `name` whole, as the import built it.
+MeshSink writerFor(const OutputSettings& output, const std::string& name) {
+    return [&output, &name](const znGeom::CompactMesh& mesh,
+                            const std::vector<std::uint32_t>& shellOf, FileReport& report) {
         OutputRecord record;
         const std::vector<unsigned char> flip = outwardFlips(*report.mesh, shellOf, record);
         const MeshPiece piece = viewPiece(report.title, mesh, flip);
-        writeOutput(output, path, shownAs, {&piece, 1}, report.title, std::move(record), report);
+        writeOutput(output, name, name, {&piece, 1}, report.title, std::move(record), report);
     };
 }
 
-// Each solid of the file at `path` imported as a file of its own, and with an output, the
-// complete ones written together, each under its name.
-FileReport importSolids(const std::string& path, const std::string& shownAs,
-                        const std::vector<SolidRange>& solids, const ImportSettings& settings) {
-    SolidFiles files(path);
+// The kind of file a read could block on, in words; null for a regular file or a folder.
+const char* blockingKind(mode_t mode) {
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    return nullptr;
+}
+
+// A descriptor the tool opened, closed when it goes.
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Each solid of the source `from` imported on its own, in place, under `shownAs` and its name,
+// and with an output, the complete ones written together, each under its name.
+FileReport importSolids(const ImportFrom& from, const std::string& shownAs,
+                        const std::vector<znTranslatorStl::stlSolid>& solids,
+                        const ImportSettings& settings) {
     std::vector<FileReport> reports;
     std::vector<HeldPiece> held;
     OutputRecord record;
@@ -240,25 +231,14 @@ FileReport importSolids(const std::string& path, const std::string& shownAs,
         std::vector<unsigned char> flip = outwardFlips(*report.mesh, shellOf, record);
         held.push_back(holdPiece(solids[reports.size()].name, mesh, std::move(flip)));
     };
-    // The progress line names the solid, not the temporary file it is imported from.
-    std::string name;
-    ImportSettings solidSettings = settings;
-    if (settings.watch)
-        solidSettings.watch = [&](const std::string&, long long size) {
-            return settings.watch(name, size);
-        };
-    for (const SolidRange& solid : solids) {
+    for (const znTranslatorStl::stlSolid& solid : solids) {
         const int index = static_cast<int>(reports.size()) + 1;
-        name = solidShownAs(shownAs, index, solid.name);
-        const std::string copy = files.write(solid);
-        FileReport report;
-        if (copy.empty()) {
-            report.path = name;
-            report.outcome = Outcome::Internal;
-            report.reason = files.failure();
-        } else {
-            report = importWhole(copy, solidSettings, name, settings.output ? keep : MeshSink());
-        }
+        // The solid's bytes, which the reader found in the source.
+        const ImportFrom range{from.descriptor, from.offset + solid.firstByte,
+                               solid.endByte - solid.firstByte};
+        znTranslatorStl::stlFacts ignored;
+        FileReport report = importWhole(range, solidShownAs(shownAs, index, solid.name), settings,
+                                        settings.output ? keep : MeshSink(), ignored);
         report.solid =
             SolidPlace{index, escapeUnprintable(solid.name), solid.firstLine, solid.lastLine};
         reports.push_back(std::move(report));
@@ -275,30 +255,66 @@ FileReport importSolids(const std::string& path, const std::string& shownAs,
             report.warnings.push_back(fmt::format("{} of {} solids gave no complete model and are "
                                                   "not written",
                                                   solids.size() - held.size(), solids.size()));
-        writeOutput(*settings.output, path, shownAs, pieces, title, std::move(record), report);
+        writeOutput(*settings.output, shownAs, shownAs, pieces, title, std::move(record), report);
     }
+    return report;
+}
+
+// The import of `from` under `name`, and where the file holds several ASCII solids, which the
+// importer refuses, what to say of them or (--split-solids) the import of each.
+FileReport importSource(const ImportFrom& from, const std::string& name,
+                        const ImportSettings& settings) {
+    znTranslatorStl::stlFacts facts;
+    FileReport report =
+        importWhole(from, name, settings,
+                    settings.output ? writerFor(*settings.output, name) : MeshSink(), facts);
+    if (report.outcome != Outcome::Malformed || !report.classified || report.binary ||
+        facts.solids.size() < 2)
+        return report;
+    if (settings.splitSolids) {
+        if (from.descriptor >= 0)
+            return importSolids(from, name, facts.solids, settings);
+        // The importer opened the file by name: the solids are read from one opening of it.
+        const Descriptor input{::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC)};
+        if (input.fd >= 0)
+            return importSolids({input.fd, 0, 0}, name, facts.solids, settings);
+    }
+    report.reason = severalSolidsReason(report.reason, facts);
+    if (stoppedAfterTheFirst(facts))
+        report.hint = splitSolidsHint;
     return report;
 }
 
 } // namespace
 
-FileReport importFile(const std::string& path, const ImportSettings& settings,
-                      const std::string& shownAs) {
-    const std::string& shown = shownAs.empty() ? path : shownAs;
-    FileReport report =
-        importWhole(path, settings, shownAs,
-                    settings.output ? writerFor(*settings.output, path, shown) : MeshSink());
-    if (report.outcome != Outcome::Malformed || !report.classified || report.binary)
-        return report;
-    // The importer reads one solid a file: a file of several gets a reason that says so.
-    const std::vector<SolidRange> solids = findSolids(path);
-    if (solids.size() < 2)
-        return report;
-    if (settings.splitSolids)
-        return importSolids(path, shown, solids, settings);
-    report.reason = severalSolidsReason(report.reason, solids);
-    report.hint = splitSolidsHint;
-    return report;
+FileReport importFile(const std::string& path, const ImportSettings& settings) {
+    // The input is opened once, and every import of it (the whole file, each of its solids) reads
+    // that descriptor. Opening does not wait for a pipe's writer, and a pipe, socket or device is
+    // refused without a read, which could block.
+    const Descriptor input{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    ImportFrom from;
+    struct stat info {};
+    if (input.fd >= 0 && ::fstat(input.fd, &info) == 0) {
+        if (const char* what = blockingKind(info.st_mode)) {
+            FileReport report;
+            report.path = path;
+            report.outcome = Outcome::NotOpened;
+            report.reason = explainNotRegular(what).reason;
+            return report;
+        }
+        // A regular file is read as the importer reads one it opens: blocking.
+        const int flags = ::fcntl(input.fd, F_GETFL);
+        if (S_ISREG(info.st_mode) && info.st_size > 0 && flags >= 0 &&
+            ::fcntl(input.fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
+            from = {input.fd, 0, static_cast<std::uint64_t>(info.st_size)};
+    }
+    // Otherwise the importer opens the name itself: it tells why a file cannot be opened, and
+    // reads a file the file system sizes at 0 (as files under /proc) for what is there.
+    return importSource(from, path, settings);
+}
+
+FileReport importOpenInput(const OpenInput& input, const ImportSettings& settings) {
+    return importSource({input.descriptor, input.offset, input.length}, input.name, settings);
 }
 
 } // namespace stlio

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,11 +34,20 @@ struct ImportSettings {
 void installStlOptions(const StlOptions& options);
 
 // Imports one file through the library with the "stl" option group that is installed now, and
-// reports what came of it, writing its mesh where the settings ask. Never throws; a failure is
-// an outcome of the report.
-// `shownAs`, when not empty, names the file in the report in place of `path` (the log lines
-// and the tree included): "<stdin>" for the copy of standard input.
-FileReport importFile(const std::string& path, const ImportSettings& settings,
-                      const std::string& shownAs = {});
+// reports what came of it, writing its mesh where the settings ask. The file is opened once.
+// Never throws; a failure is an outcome of the report.
+FileReport importFile(const std::string& path, const ImportSettings& settings);
+
+// An input the tool holds open: the bytes [offset, offset + length) of `descriptor`, imported
+// under `name`, which the report, the log lines and the model are named after ("<stdin>").
+struct OpenInput {
+    int descriptor = -1;
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+    std::string name;
+};
+
+// Imports `input` as importFile() imports a file; the descriptor stays open.
+FileReport importOpenInput(const OpenInput& input, const ImportSettings& settings);
 
 } // namespace stlio

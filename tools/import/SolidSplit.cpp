@@ -1,13 +1,8 @@
 #include "SolidSplit.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <vector>
 
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include "TitleText.h"
 
@@ -17,21 +12,28 @@ namespace {
 
 constexpr std::size_t solidsListed = 8; // more would bury the rest of the line
 
-std::string solidInWords(const SolidRange& solid) {
+std::string solidInWords(const znTranslatorStl::stlSolid& solid) {
     const std::string name =
         solid.name.empty() ? "unnamed" : fmt::format("\"{}\"", escapeUnprintable(solid.name));
     return fmt::format("{} (lines {}-{})", name, solid.firstLine, solid.lastLine);
 }
 
-// The reader stops at the first "endsolid" when the first solid's facets were all read; the
-// counts of the whole file then disagree with what it stored, and that is the only error.
-bool stoppedAfterTheFirst(const std::string& reason) {
-    return reason.starts_with("malformed ASCII STL data (number of expected vertices");
-}
-
 } // namespace
 
-std::string severalSolidsReason(const std::string& reason, const std::vector<SolidRange>& solids) {
+bool stoppedAfterTheFirst(const znTranslatorStl::stlFacts& facts) {
+    using znTranslatorStl::stlFailure;
+    if (facts.solids.size() < 2 || (facts.failure != stlFailure::verticesDiffer &&
+                                    facts.failure != stlFailure::trianglesDiffer))
+        return false;
+    const znTranslatorStl::stlSolid& first = facts.solids.front();
+    return facts.failureByte >= 0 &&
+           static_cast<std::uint64_t>(facts.failureByte) >= first.firstByte &&
+           static_cast<std::uint64_t>(facts.failureByte) < first.endByte &&
+           facts.failureLine >= first.lastLine;
+}
+
+std::string severalSolidsReason(const std::string& reason, const znTranslatorStl::stlFacts& facts) {
+    const std::vector<znTranslatorStl::stlSolid>& solids = facts.solids;
     std::string list;
     for (std::size_t i = 0; i < solids.size() && i < solidsListed; ++i) {
         if (i > 0)
@@ -41,7 +43,7 @@ std::string severalSolidsReason(const std::string& reason, const std::vector<Sol
     if (solids.size() > solidsListed)
         list += fmt::format(" and {} more", solids.size() - solidsListed);
     const std::string several = fmt::format("the file holds {} solids, {}", solids.size(), list);
-    if (stoppedAfterTheFirst(reason))
+    if (stoppedAfterTheFirst(facts))
         return fmt::format("malformed ASCII STL data: {}; the importer reads one solid a file and "
                            "stopped reading at line {}, after the first",
                            several, solids.front().lastLine);
@@ -52,55 +54,6 @@ std::string solidShownAs(const std::string& shownAs, int index, const std::strin
     if (name.empty())
         return fmt::format("{}: solid {}", shownAs, index);
     return fmt::format("{}: solid {} \"{}\"", shownAs, index, escapeUnprintable(name));
-}
-
-SolidFiles::SolidFiles(const std::string& source) : source(source) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/stlio-solids-XXXXXX";
-    if (::mkdtemp(pattern.data()))
-        folder = pattern;
-    else
-        problem = fmt::format("cannot make a temporary folder: {}", std::strerror(errno));
-}
-
-SolidFiles::~SolidFiles() {
-    removeFile();
-    if (!folder.empty())
-        ::rmdir(folder.c_str());
-}
-
-void SolidFiles::removeFile() {
-    if (!file.empty())
-        ::unlink(file.c_str());
-    file.clear();
-}
-
-std::string SolidFiles::write(const SolidRange& solid) {
-    removeFile();
-    if (folder.empty())
-        return {};
-    std::ifstream in(source, std::ios::binary);
-    in.seekg(solid.firstByte);
-    const std::string path = folder + "/solid.stl";
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    file = path;
-    std::vector<char> buffer(1 << 16);
-    for (long long left = solid.endByte - solid.firstByte; left > 0 && in && out;) {
-        const auto chunk = static_cast<std::streamsize>(
-            std::min<long long>(left, static_cast<long long>(buffer.size())));
-        in.read(buffer.data(), chunk);
-        out.write(buffer.data(), in.gcount());
-        left -= in.gcount();
-        if (in.gcount() < chunk)
-            break;
-    }
-    out.close();
-    if (!in || !out) {
-        problem = fmt::format("cannot copy the solid into {}", path);
-        removeFile();
-        return {};
-    }
-    return path;
 }
 
 FileReport combineSolids(const std::string& shownAs, std::vector<FileReport> solids) {

@@ -41,11 +41,17 @@ std::size_t utf8Length(std::string_view text) {
     return length;
 }
 
-bool isSpace(char c) {
+} // namespace
+
+bool isWhiteSpace(char c) noexcept {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }
 
-} // namespace
+std::string_view skipWhiteSpace(std::string_view text) noexcept {
+    while (!text.empty() && isWhiteSpace(text.front()))
+        text.remove_prefix(1);
+    return text;
+}
 
 std::string escapeUnprintable(std::string_view text) {
     std::string out;
@@ -67,7 +73,7 @@ std::string escapeUnprintable(std::string_view text) {
 bool isText(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
-        if ((byte >= 0x20 && byte < 0x7f) || isSpace(bytes[i])) {
+        if ((byte >= 0x20 && byte < 0x7f) || isWhiteSpace(bytes[i])) {
             ++i;
         } else if (const std::size_t n = byte >= 0x80 ? utf8Length(bytes.substr(i)) : 0; n > 0) {
             i += n;
@@ -83,31 +89,6 @@ bool isText(std::string_view bytes) {
         }
     }
     return true;
-}
-
-std::string binaryTitle(std::string_view titleBytes) {
-    while (!titleBytes.empty() && (titleBytes.back() == '\0' || titleBytes.back() == ' '))
-        titleBytes.remove_suffix(1);
-    return escapeUnprintable(titleBytes);
-}
-
-std::string asciiTitle(std::string_view firstBytes) {
-    std::string_view line = firstBytes.substr(0, firstBytes.find_first_of("\r\n"));
-    while (!line.empty() && isSpace(line.front()))
-        line.remove_prefix(1);
-    constexpr std::string_view keyword = "solid";
-    if (line.size() >= keyword.size()) {
-        bool matches = true;
-        for (std::size_t i = 0; i < keyword.size(); ++i)
-            matches = matches && (line[i] | 0x20) == keyword[i];
-        if (matches)
-            line.remove_prefix(keyword.size());
-    }
-    while (!line.empty() && isSpace(line.front()))
-        line.remove_prefix(1);
-    while (!line.empty() && isSpace(line.back()))
-        line.remove_suffix(1);
-    return escapeUnprintable(line);
 }
 
 } // namespace stlio

@@ -5,17 +5,17 @@
 
 namespace stlio {
 
-// The title a file gives itself, as one printable line. For a binary file: its 80 title bytes,
-// trailing zeros and spaces trimmed. For an ASCII file: the name on its "solid" line. Bytes
-// that are not printable UTF-8 (control bytes, broken sequences) come out as "\xNN".
-std::string binaryTitle(std::string_view titleBytes);
-std::string asciiTitle(std::string_view firstBytes);
+// C white space (space, tab, line feed, carriage return, form feed, vertical tab), as the reader
+// splits words; and `text` without the white space it begins with.
+bool isWhiteSpace(char c) noexcept;
+std::string_view skipWhiteSpace(std::string_view text) noexcept;
 
 // Whether `bytes` is text as an editor shows it: printable UTF-8 and the white space of line
 // ends and indents throughout. A sequence cut short by the end of `bytes` counts as text.
 bool isText(std::string_view bytes);
 
-// `text` with every byte that is not printable UTF-8 written as "\xNN".
+// `text` with every byte that is not printable UTF-8 (control bytes, broken sequences) written
+// as "\xNN": a title, a solid's name, a line of the file, as one printable line.
 std::string escapeUnprintable(std::string_view text);
 
 } // namespace stlio

@@ -1,6 +1,6 @@
-// The tool's pass over a binary file's records: which normals count as zero, compared as floats
-// (so -0 equals 0 and NaN equals nothing), wherever the facet lies in the file, whatever its
-// corners.
+// The binary facets the report counts with a zero normal, as the importer tells them: compared
+// as floats (so -0 equals 0 and NaN equals nothing), wherever the facet lies in the file,
+// whatever its corners.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "FileFacts.h"
+#include "FileImport.h"
 #include "import_fixtures.h"
 
 namespace {
@@ -34,11 +34,11 @@ const ScanCase scanCases[] = {
     {"zero_normal_equal_corners", {{0, 0, 0}, {0, -0.0f, 5}, {0, 0, 5}, {1, 1, 1}}, 1},
 };
 
-class BinaryFacetScanTest : public testing::TestWithParam<ScanCase> {};
+class ZeroNormalFacetsTest : public testing::TestWithParam<ScanCase> {};
 
 // Each facet alone, first among many, and last of a file that ends with it (where a read past
 // the record would leave the file).
-TEST_P(BinaryFacetScanTest, CountsTheFacetWhereverItLies) {
+TEST_P(ZeroNormalFacetsTest, CountsTheFacetWhereverItLies) {
     const ScanCase& c = GetParam();
     stltest::TempDir dir;
     const Facet plain = stltest::unitFacet();
@@ -46,24 +46,13 @@ TEST_P(BinaryFacetScanTest, CountsTheFacetWhereverItLies) {
         {c.facet}, {c.facet, plain, plain}, {plain, plain, plain, c.facet}};
     for (const auto& facets : layouts) {
         const std::string path = dir.write("scan.stl", stltest::binaryStl(facets));
-        EXPECT_EQ(stlio::countZeroNormals(path, static_cast<long long>(facets.size())),
-                  c.zeroNormals)
-            << facets.size() << " facets";
+        const stlio::FileReport report = stlio::importFile(path, {});
+        ASSERT_TRUE(report.binary) << report.reason;
+        EXPECT_EQ(report.zeroNormalFacets, c.zeroNormals) << facets.size() << " facets";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, BinaryFacetScanTest, testing::ValuesIn(scanCases),
+INSTANTIATE_TEST_SUITE_P(Records, ZeroNormalFacetsTest, testing::ValuesIn(scanCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// The scan stops at the records the file holds and reads none when asked for none.
-TEST(BinaryFacetScan, ReadsOnlyTheRecordsAskedForAndStored) {
-    stltest::TempDir dir;
-    const Facet zero = {{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-    const std::string path = dir.write("zeros.stl", stltest::binaryStl({zero, zero, zero}));
-    EXPECT_EQ(stlio::countZeroNormals(path, 0), 0);
-    EXPECT_EQ(stlio::countZeroNormals(path, 2), 2);
-    EXPECT_EQ(stlio::countZeroNormals(path, 50), 3);
-    EXPECT_EQ(stlio::countZeroNormals(dir.path("missing.stl"), 3), 0);
-}
 
 } // namespace
