@@ -25,6 +25,7 @@ int stlImport::importBinarySTL() {
         return STL_ERR_DATA;
     }
     const int count = head.getNumFacets();
+    facts.binaryCountRead = static_cast<std::uint32_t>(count);
     // A count other than the opening's means the file changed between the two reads.
     const bool changed = static_cast<std::uint32_t>(count) != facts.binaryCount;
     if (count <= 0) { // 0, or a file count of 2^31 or more

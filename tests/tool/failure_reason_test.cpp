@@ -51,9 +51,14 @@ const ChangeCase changeCases[] = {
     {"cutShort", [](const std::string& path) { ::truncate(path.c_str(), 84 + 2 * 50 + 7); }, 2,
      Outcome::Malformed,
      "malformed binary STL data (the file ended after 2 of the 4 facets its header counts)"},
-    // The reader refuses a new count it cannot hold as it refuses one read as none.
+    // A new count the reader cannot hold is too large, though the opening's was not.
     {"countPastWhatTheMeshHolds", [](const std::string& path) { overwriteCount(path, 715827883); },
-     0, Outcome::Malformed,
+     0, Outcome::TooLarge,
+     "too large: the facet count, 4 when the file was opened, had grown beyond what the importer "
+     "can hold (at most 715827882) when it was read"},
+    // A count of 2^31 or more reads as none.
+    {"countPastAnInt", [](const std::string& path) { overwriteCount(path, 0x80000000u); }, 0,
+     Outcome::Malformed,
      "malformed binary STL data (the facet count, 4 when the file was opened, was none the "
      "reader could take when it was read)"},
     {"countGrownByOne", [](const std::string& path) { overwriteCount(path, 5); }, 4,

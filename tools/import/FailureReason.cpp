@@ -131,6 +131,14 @@ NoProductExplanation explainBinary(const stlFacts& facts) {
     if (opened == 0)
         return {Outcome::Malformed, "malformed binary STL data (the file holds no facets)"};
     // The count the reader read again differs from the opening's: the file changed between them.
+    const long long read = facts.binaryCountRead;
+    if (facts.failure == znTranslatorStl::stlFailure::countChanged && read > mostBinaryFacets &&
+        read <= INT_MAX)
+        return {Outcome::TooLarge,
+                fmt::format("too large: the facet count, {} when the file was opened, had "
+                            "grown beyond what the importer can hold (at most {}) when it "
+                            "was read",
+                            opened, mostBinaryFacets)};
     if (facts.facetsExpected == 0)
         return {Outcome::Malformed,
                 fmt::format("malformed binary STL data (the facet count, {} when the file "

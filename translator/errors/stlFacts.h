@@ -80,8 +80,10 @@ struct stlFacts {
     // zero bytes and spaces trimmed; an ASCII file's first piece's name when that piece is a
     // "solid" piece, empty otherwise.
     std::string title;
-    // A binary file's facet count as the opening read it.
+    // A binary file's facet count as the opening read it, and as the binary reader read it
+    // again (they differ only when the file changed in between; 0 where it was not read).
     std::uint32_t binaryCount = 0;
+    std::uint32_t binaryCountRead = 0;
     // The facets the reader sized its mesh for (0: it made none), and the facets whose three
     // corners it stored, and those corners.
     std::int64_t facetsExpected = 0;
