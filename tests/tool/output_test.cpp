@@ -35,6 +35,28 @@ std::vector<Facet> cube() {
     return facets;
 }
 
+// The box [lo, hi]^3, its facets counterclockwise seen from outside (`outwards`) or turned, the
+// normals as written matching.
+std::vector<Facet> box(float lo, float hi, bool outwards) {
+    std::vector<Facet> facets = stltest::cubeFacets();
+    for (Facet& f : facets) {
+        for (stltest::Vec3* v : {&f.v1, &f.v2, &f.v3})
+            *v = {lo + (hi - lo) * v->x, lo + (hi - lo) * v->y, lo + (hi - lo) * v->z};
+        if (!outwards) {
+            std::swap(f.v2, f.v3);
+            f.normal = {-f.normal.x, -f.normal.y, -f.normal.z};
+        }
+    }
+    return facets;
+}
+
+std::vector<Facet> joined(std::initializer_list<std::vector<Facet>> shells) {
+    std::vector<Facet> all;
+    for (const std::vector<Facet>& shell : shells)
+        all.insert(all.end(), shell.begin(), shell.end());
+    return all;
+}
+
 std::vector<Facet> withZeroNormals(std::vector<Facet> facets) {
     for (Facet& f : facets)
         f.normal = {0, 0, 0};
@@ -367,6 +389,42 @@ TEST_F(OutputRun, SplitSolidsAreWrittenBackUnderTheirNames) {
     EXPECT_EQ(vertices, 11);
     EXPECT_EQ(triangles, 13);
     EXPECT_NEAR(volume, 1000.0, 1e-3);
+}
+
+// A closed shell faces the way its place among the others asks: a part outwards, a void inside
+// it inwards, a part inside that void outwards again. The report's volume is the solid's, and
+// every written file bounds that solid, whichever way the file wound its shells.
+TEST_F(OutputRun, ShellsFaceTheWayTheyNest) {
+    const struct {
+        const char* name;
+        std::vector<Facet> facets;
+        double volume;
+        long long shellsTurned, voidsTurned;
+    } inputs[] = {
+        {"hollow", joined({box(0, 10, true), box(3, 7, false)}), 936, 0, 0},
+        {"hollowVoidWoundOut", joined({box(0, 10, true), box(3, 7, true)}), 936, 1, 1},
+        {"hollowInsideOut", joined({box(0, 10, false), box(3, 7, true)}), 936, 2, 1},
+        {"partInAVoid", joined({box(0, 10, true), box(2, 8, true), box(4, 6, true)}),
+         1000 - 216 + 8, 1, 1},
+        {"twoPartsOneInsideOut", joined({box(0, 1, true), box(5, 6, false)}), 2, 1, 0},
+    };
+    for (const auto& input : inputs) {
+        const std::string source =
+            scratch.write(std::string(input.name) + ".stl", stltest::asciiStl(input.facets));
+        for (const char* file : {"out.stl", "out.ply", "out.obj"}) {
+            SCOPED_TRACE(std::string(input.name) + " -> " + file);
+            const std::string target = scratch.path(file);
+            const json doc = runJson({"--force", "-o", target, source});
+            const json& report = doc["files"][0];
+            EXPECT_NEAR(report["mesh"]["volume"].get<double>(), input.volume, 1e-3);
+            EXPECT_EQ(report["output"]["shellsTurned"], input.shellsTurned);
+            EXPECT_EQ(report["output"].value("voidsTurned", 0), input.voidsTurned);
+            EXPECT_NEAR(readBack(target)[2], input.volume, 1e-3);
+        }
+        // The importer reads the written binary file back as the same solid.
+        const json again = runJson({scratch.path("out.stl")});
+        EXPECT_NEAR(again["files"][0]["mesh"]["volume"].get<double>(), input.volume, 1e-3);
+    }
 }
 
 } // namespace

@@ -35,6 +35,13 @@ struct ShellMeasures {
     long long triangles = 0;
     EdgeCensus census;
     double signedVolume = 0.0; // as for the whole mesh, over this shell's triangles
+    // How it nests among the closed, consistently wound shells, once applyNesting() has run:
+    // how many of them contain it (-1: it takes no part), and whether it is wound the wrong way
+    // for that depth (a part outwards, a void inwards).
+    long long depth = -1;
+    bool turn = false;
+
+    bool isVoid() const noexcept { return depth >= 0 && depth % 2 == 1; }
 };
 
 // What measureMesh() finds.
@@ -64,6 +71,14 @@ struct MeshMeasures {
     // In the order of their first triangle; the kept triangles in all of them add up to
     // triangles - degenerateTriangles.
     std::vector<ShellMeasures> shells;
+
+    // Once applyNesting() has run: the volume of the solid the shells bound, each counted by its
+    // depth whichever way it was wound, and the shells (and of them the voids) wound the wrong
+    // way for their depth.
+    bool nested = false;
+    double partVolume = 0.0;
+    long long shellsTurned = 0;
+    long long voidsTurned = 0;
 
     bool closed() const noexcept { return census.closed(); }
     bool finite() const noexcept { return nonFiniteVertices == 0; }

@@ -532,4 +532,17 @@ std::vector<unsigned char> turnedTriangles(const MeshNesting& nesting,
     return turned;
 }
 
+void applyNesting(const MeshNesting& nesting, MeshMeasures& measures) {
+    measures.nested = true;
+    measures.partVolume = nesting.volume;
+    measures.shellsTurned = nesting.shellsTurned;
+    measures.voidsTurned = 0;
+    for (std::size_t s = 0; s < measures.shells.size() && s < nesting.shells.size(); ++s) {
+        ShellMeasures& shell = measures.shells[s];
+        shell.depth = nesting.shells[s].depth;
+        shell.turn = nesting.shells[s].turn;
+        measures.voidsTurned += shell.turn && shell.isVoid();
+    }
+}
+
 } // namespace stlio

@@ -73,6 +73,10 @@ struct MeshNesting {
 MeshNesting nestShells(const znGeom::CompactMesh& mesh, const MeshMeasures& measures,
                        const std::vector<std::uint32_t>& shellOf);
 
+// Records `nesting` in the measures it was found for: each shell's depth and turn, the part's
+// volume and the shells turned.
+void applyNesting(const MeshNesting& nesting, MeshMeasures& measures);
+
 // One entry per triangle, nonzero for those of a shell to turn; empty when no shell turns.
 std::vector<unsigned char> turnedTriangles(const MeshNesting& nesting,
                                            const std::vector<std::uint32_t>& shellOf);

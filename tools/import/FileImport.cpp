@@ -28,6 +28,7 @@
 #include "FailureReason.h"
 #include "LogLines.h"
 #include "ReportWords.h"
+#include "ShellNesting.h"
 #include "SolidSplit.h"
 #include "TitleText.h"
 
@@ -137,8 +138,10 @@ void runImport(const ImportFrom& from, const std::string& name, const ImportSett
         return;
     }
     const znGeom::CompactMesh& mesh = *report.model->meshes.front();
+    // The shells' nesting decides which way each should face, for the report and the writers.
     std::vector<std::uint32_t> shellOf;
-    report.mesh = sink ? measureMesh(mesh, shellOf) : measureMesh(mesh);
+    report.mesh = measureMesh(mesh, shellOf);
+    applyNesting(nestShells(mesh, *report.mesh, shellOf), *report.mesh);
     report.outcome = Outcome::Complete;
     warnAboutTolerance(settings.options, report);
     if (sink)

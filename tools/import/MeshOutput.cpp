@@ -69,16 +69,14 @@ std::vector<unsigned char> outwardFlips(const MeshMeasures& measures,
                                         const std::vector<std::uint32_t>& shellOf,
                                         OutputRecord& record) {
     record.shells += static_cast<long long>(measures.shells.size());
-    std::vector<unsigned char> turnShell(measures.shells.size(), 0);
     bool anyTurned = false;
-    for (std::size_t s = 0; s < measures.shells.size(); ++s) {
-        const ShellMeasures& shell = measures.shells[s];
-        if (!shell.census.closed() || !shell.census.consistent() || !measures.finite()) {
+    for (const ShellMeasures& shell : measures.shells) {
+        if (shell.depth < 0) {
             ++record.shellsAsImported;
-        } else if (shell.signedVolume < 0) {
-            turnShell[s] = 1;
+        } else if (shell.turn) {
             anyTurned = true;
             ++record.shellsTurned;
+            record.voidsTurned += shell.isVoid();
         }
     }
     std::vector<unsigned char> flip;
@@ -86,7 +84,7 @@ std::vector<unsigned char> outwardFlips(const MeshMeasures& measures,
         return flip;
     flip.resize(shellOf.size());
     for (std::size_t t = 0; t < shellOf.size(); ++t)
-        flip[t] = shellOf[t] != noShell && turnShell[shellOf[t]];
+        flip[t] = shellOf[t] != noShell && measures.shells[shellOf[t]].turn;
     return flip;
 }
 

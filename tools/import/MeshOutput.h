@@ -34,8 +34,9 @@ const char* extensionOf(MeshFormat format) noexcept;
 std::string outputPathFor(const OutputSettings& settings, const std::string& shownAs);
 
 // One entry per triangle of a mesh of those measures, nonzero for the triangles to write turned:
-// those of a closed, consistently wound shell whose signed volume is negative. Counts those
-// shells and the shells written as imported (open or inconsistent) into `record`.
+// those of a closed, consistently wound shell wound the wrong way for how it nests (a part
+// facing inwards, a void facing outwards; see applyNesting()). Counts those shells, the voids
+// among them and the shells written as imported (open or inconsistent) into `record`.
 std::vector<unsigned char> outwardFlips(const MeshMeasures& measures,
                                         const std::vector<std::uint32_t>& shellOf,
                                         OutputRecord& record);

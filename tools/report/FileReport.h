@@ -41,9 +41,11 @@ struct OutputRecord {
     long long triangles = 0;
     long long shells = 0;
     bool replaced = false; // a file of that name was there and is replaced
-    // Closed, consistently wound shells that faced inwards and are written turned outwards,
-    // and the shells written as imported because they are not closed or not consistently wound.
+    // Closed, consistently wound shells wound the wrong way for how they nest, written turned
+    // (of them the voids, turned to face inwards), and the shells written as imported because
+    // they are not closed or not consistently wound.
     long long shellsTurned = 0;
+    long long voidsTurned = 0;
     long long shellsAsImported = 0;
     std::string failure; // why nothing was written; empty when the file was written
 };

@@ -67,6 +67,8 @@ void writeShells(JsonWriter& json, const MeshMeasures& mesh) {
         writeOrientation(json, shell.census);
         json.key("volume");
         writeVolume(json, shell.census, shell.signedVolume, mesh.finite());
+        if (shell.isVoid())
+            json.member("void", true);
         json.endObject();
     }
     json.endArray();
@@ -111,8 +113,9 @@ void writeMesh(JsonWriter& json, const MeshMeasures& mesh) {
     }
     json.key("area");
     writeMeasure(json, finite, mesh.area);
+    // The volume of the solid as its shells nest; the signed volume as the shells are wound.
     json.key("volume");
-    writeVolume(json, census, mesh.signedVolume, finite);
+    writeVolume(json, census, mesh.nested ? mesh.partVolume : mesh.signedVolume, finite);
     json.key("signedVolume");
     writeMeasure(json, finite, mesh.signedVolume);
     json.member("closed", census.closed()).key("orientation");

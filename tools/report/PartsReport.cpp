@@ -30,9 +30,12 @@ void printOutputFact(std::FILE* out, const FileReport& report) {
     }
     std::string text = fmt::format("{}: {}, {}", output.path, output.format,
                                    counted(output.triangles, "triangle", "triangles"));
-    if (output.shellsTurned > 0)
+    if (output.shellsTurned > output.voidsTurned)
         text += fmt::format(", {} turned to face outwards",
-                            counted(output.shellsTurned, "shell", "shells"));
+                            counted(output.shellsTurned - output.voidsTurned, "shell", "shells"));
+    if (output.voidsTurned > 0)
+        text += fmt::format(", {} turned to face inwards",
+                            counted(output.voidsTurned, "void", "voids"));
     if (output.shellsAsImported > 0)
         text += fmt::format(", {} as imported (not closed or not consistently wound)",
                             counted(output.shellsAsImported, "shell", "shells"));
@@ -56,6 +59,8 @@ void writeOutputJson(JsonWriter& json, const OutputRecord& output) {
         .member("replaced", output.replaced)
         .member("shellsTurned", output.shellsTurned)
         .member("shellsAsImported", output.shellsAsImported);
+    if (output.voidsTurned > 0)
+        json.member("voidsTurned", output.voidsTurned);
     if (!output.failure.empty())
         json.member("error", output.failure);
     json.endObject();

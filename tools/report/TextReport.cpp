@@ -70,7 +70,7 @@ std::string withUnit(const std::string& value, const std::string& unit, const ch
 
 // Why a mesh gets no volume, or the volume and which way its triangles face.
 std::string volumeText(const EdgeCensus& census, double signedVolume, bool finite,
-                       const std::string& unit) {
+                       const std::string& unit, const char* what = "") {
     if (!finite)
         return "none: coordinates that are not finite";
     if (!census.closed())
@@ -81,7 +81,28 @@ std::string volumeText(const EdgeCensus& census, double signedVolume, bool finit
                            counted(census.inconsistentEdges, "edge is run", "edges are run"),
                            census.inconsistentEdges == 1 ? "its" : "their");
     return withUnit(number(std::fabs(signedVolume)), unit, "³") +
-           fmt::format(" (closed; triangles face {})", signedVolume >= 0 ? "outwards" : "inwards");
+           fmt::format(" (closed; {}triangles face {})", what,
+                       signedVolume >= 0 ? "outwards" : "inwards");
+}
+
+// The volume of the whole mesh: the solid its shells bound as they nest, whichever way each is
+// wound, and which way they face: a part's triangles outwards, a void's inwards.
+std::string meshVolumeText(const MeshMeasures& mesh, const std::string& unit) {
+    const auto shells = static_cast<long long>(mesh.shells.size());
+    const bool voids = std::any_of(mesh.shells.begin(), mesh.shells.end(),
+                                   [](const ShellMeasures& shell) { return shell.isVoid(); });
+    const bool uniform = mesh.shellsTurned == 0 || mesh.shellsTurned == shells;
+    if (!mesh.nested || !mesh.hasVolume() || (!voids && uniform))
+        return volumeText(mesh.census, mesh.signedVolume, mesh.finite(), unit);
+    const std::string volume = withUnit(number(std::fabs(mesh.partVolume)), unit, "³");
+    if (uniform)
+        return volume + fmt::format(" (closed; triangles face {}, the voids' {})",
+                                    mesh.shellsTurned == 0 ? "outwards" : "inwards",
+                                    mesh.shellsTurned == 0 ? "inwards" : "outwards");
+    return volume + fmt::format(" (closed; {} of {} shells {} the wrong way for how {})",
+                                mesh.shellsTurned, shells,
+                                mesh.shellsTurned == 1 ? "faces" : "face",
+                                mesh.shellsTurned == 1 ? "it nests" : "they nest");
 }
 
 std::string windingText(const EdgeCensus& census) {
@@ -106,7 +127,8 @@ void printShells(std::FILE* out, const MeshMeasures& mesh, const std::string& un
         const ShellMeasures& shell = mesh.shells[i];
         fmt::print(out, "    shell {}: {}, volume {}\n", i + 1,
                    counted(shell.triangles, "triangle", "triangles"),
-                   volumeText(shell.census, shell.signedVolume, mesh.finite(), unit));
+                   volumeText(shell.census, shell.signedVolume, mesh.finite(), unit,
+                              shell.isVoid() ? "a void, " : ""));
     }
     if (mesh.shells.size() > shellsListed)
         fmt::print(out, "    ... and {} more\n", mesh.shells.size() - shellsListed);
@@ -159,7 +181,7 @@ void printMesh(std::FILE* out, const MeshMeasures& mesh, const std::string& unit
     // No triangle, no surface: nothing to call closed, wound or enclosing.
     if (mesh.triangles == 0)
         return;
-    printFact(out, "volume", volumeText(mesh.census, mesh.signedVolume, mesh.finite(), unit));
+    printFact(out, "volume", meshVolumeText(mesh, unit));
     printShells(out, mesh, unit);
     const EdgeCensus& census = mesh.census;
     printFact(out, "edges",
