@@ -68,9 +68,30 @@ std::FILE* openRegularFile(const char* path, stlFacts& facts) {
     return stream;
 }
 
-// The stream over a source the host opened.
-std::FILE* openSource(const stlSource& source, stlFacts& facts) {
+// The stream over a source the host opened. A source that is a whole regular file is read as a
+// file opened by name is, through a stream of its own on a duplicate of the descriptor, whose
+// offset (shared with the host's) `restore` gets to be put back after the import; a stream over
+// a range copies every byte through its buffer, which costs an import of a whole file time.
+std::FILE* openSource(const stlSource& source, stlFacts& facts, std::int64_t& restore) {
     facts.kind = stlFileKind::regular;
+    struct stat status;
+    if (source.offset == 0 && ::fstat(source.descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+        status.st_size >= 0 && static_cast<std::uint64_t>(status.st_size) == source.length) {
+        const off_t at = ::lseek(source.descriptor, 0, SEEK_CUR);
+        const int copy = at < 0 || ::lseek(source.descriptor, 0, SEEK_SET) != 0
+                             ? -1
+                             : ::fcntl(source.descriptor, F_DUPFD_CLOEXEC, 0);
+        if (copy >= 0) {
+            if (std::FILE* stream = ::fdopen(copy, "rb")) {
+                restore = at;
+                facts.size = source.length;
+                return stream;
+            }
+            ::close(copy);
+        }
+        if (at >= 0)
+            ::lseek(source.descriptor, at, SEEK_SET);
+    }
     std::FILE* stream = openSourceStream(source.descriptor, source.offset, source.length, false);
     if (!stream) {
         facts.failure = stlFailure::cannotOpen;
@@ -94,7 +115,7 @@ std::string binaryTitle(const unsigned char* lead) {
 bool stlImport::openSTLFile() {
     const char* path = filename.text.asMultibyte();
     if (source) {
-        file = openSource(*source, facts);
+        file = openSource(*source, facts, sourceOffset);
     } else {
         if (filename.text.isEmpty()) {
             facts.failure = stlFailure::noName;

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include "scopeExit.h"
 #include "stlImport.h"
 
@@ -13,7 +15,14 @@ Reference<znModelDefn::model> stlImport::importSTL(const stlSource& from,
                                                    const znOS::Filename& name) {
     filename = name;
     source = &from;
-    ScopeExit forget([this] { source = nullptr; });
+    sourceOffset = -1;
+    // After the stream is closed (runImport closes it on every way out).
+    ScopeExit forget([this] {
+        if (sourceOffset >= 0)
+            ::lseek(source->descriptor, static_cast<off_t>(sourceOffset), SEEK_SET);
+        sourceOffset = -1;
+        source = nullptr;
+    });
     return runImport();
 }
 

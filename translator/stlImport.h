@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include <znBase/CString.h>
@@ -35,8 +36,8 @@ public:
     Reference<znModelDefn::model> importSTL(const znOS::Filename& filename) override;
     // Imports the bytes of `source` as importSTL(filename) imports a named file, with `name`
     // in the log lines and naming the product; the file system is not asked about `name`. The
-    // descriptor is read with positioned reads and left open; it must stay open, and the bytes
-    // unchanged, until the call returns.
+    // descriptor is left open, and its offset as it was; it must stay open, and the bytes
+    // unchanged, until the call returns, and no other thread may read it meanwhile.
     Reference<znModelDefn::model> importSTL(const stlSource& source, const znOS::Filename& name);
 
     // What the latest import learnt about its file (see stlFacts.h); all empty before the first.
@@ -89,6 +90,8 @@ private:
 
     stlFacts facts;
     const stlSource* source = nullptr; // set during an import of an open source
+    // The source descriptor's offset to put back once its stream is closed; -1: none.
+    std::int64_t sourceOffset = -1;
     // While the readers run: the progress of the reading, in bytes over every pass.
     znUtil::Progress* reading = nullptr;
 };

@@ -362,6 +362,8 @@ TEST(SourceImport, BinaryRangeInMemory) {
     // The whole descriptor is no binary file: its size fits no count, and it holds no "solid".
     importer.importSTL({fd, 0, bytes.size()}, filenameOf("<stdin>"));
     EXPECT_EQ(importer.getError(), znTranslatorStl::STL_ERR_FORMAT);
+    // Read whole through a duplicate of the descriptor, whose offset is put back.
+    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), static_cast<off_t>(bytes.size()));
     ::close(fd);
 }
 

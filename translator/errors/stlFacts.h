@@ -106,9 +106,10 @@ struct stlFacts {
     std::vector<stlSolid> solids;
 };
 
-// An open file, or a byte range of one, to import in place of a named file. The importer reads
-// it with positioned reads, so the descriptor's own offset is neither used nor moved, and leaves
-// it open.
+// An open file, or a byte range of one, to import in place of a named file. The importer leaves
+// the descriptor open and its offset as it found it: a range it reads with positioned reads, a
+// whole regular file (offset 0, the file's length) as it reads a file it opens itself, through
+// a duplicate of the descriptor whose shared offset it puts back when done.
 struct stlSource {
     int descriptor = -1;
     std::uint64_t offset = 0;
