@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -202,6 +204,137 @@ TEST_F(OutputRun, NeverReplacesTheInputUnlessForced) {
             EXPECT_EQ(readBack(c.target)[1], 12);
         }
     }
+}
+
+// The run's outputs are planned before any import: two inputs of one name are a usage error
+// (or numbered apart), and no output is another input of the run, whatever its name, or the
+// file behind standard input.
+TEST_F(OutputRun, NoOutputReplacesAnotherOrAnInput) {
+    const std::string ascii = stltest::asciiStl(cube(), "cube");
+    const std::string binary = stltest::binaryStl(cube());
+    const std::vector<std::pair<std::string, std::string>> tree = {
+        {"a/part.stl", ascii}, {"b/part.stl", binary},
+        {"p/part.stl", ascii}, {"p/sub/part.stl", binary},
+        {"p3/x/a.stl", ascii}, {"p3/a.stl", binary},
+        {"x.stl", ascii}};
+    struct Case {
+        const char* name;
+        std::vector<std::string> args; // names in the tree as @NAME
+        const char* input;             // standard input, a file of the tree; none: /dev/null
+        int status;
+        std::string err; // all of standard error, names as @NAME
+        std::vector<std::string> written;
+    };
+    const std::string clash = "stlio: --output @out/: inputs of one name would be written to one "
+                              "file, which would keep only the last; --unique-names numbers them "
+                              "apart (NAME.stl, NAME-2.stl, ...)\n";
+    const std::string help = "Run 'stlio --help' for the options.\n";
+    const std::string another = "it is another input of the run, @p3/a.stl, which no output "
+                                "replaces, not even with --force";
+    const Case cases[] = {
+        {"same_base_name",
+         {"-o", "@out/", "@a/part.stl", "@b/part.stl"},
+         nullptr,
+         64,
+         clash + "  @out/part.stl: @a/part.stl, @b/part.stl\n" + help,
+         {}},
+        {"numbered_apart",
+         {"-j", "8", "--unique-names", "-o", "@out/", "@a/part.stl", "@b/part.stl", "@a/part.stl"},
+         nullptr,
+         0,
+         "",
+         {"out/part.stl", "out/part-2.stl", "out/part-3.stl"}},
+        {"folder_into_itself",
+         {"-o", "@p/", "@p"},
+         nullptr,
+         64,
+         "stlio: --output @p/: inputs of one name would be written to one file, which would keep "
+         "only the last; --unique-names numbers them apart (NAME.stl, NAME-2.stl, ...)\n  "
+         "@p/part.stl: @p/part.stl, @p/sub/part.stl\n" +
+             help,
+         {}},
+        {"onto_a_later_input",
+         {"--unique-names", "-o", "@p3/", "@p3/x/a.stl", "@p3/a.stl"},
+         nullptr,
+         1,
+         "stlio: cannot write @p3/a.stl: " + another + "\n",
+         {"p3/a-2.stl"}},
+        {"onto_a_later_input_forced",
+         {"--force", "--unique-names", "-o", "@p3/", "@p3/x/a.stl", "@p3/a.stl"},
+         nullptr,
+         1,
+         "stlio: cannot write @p3/a.stl: " + another + "\n",
+         {"p3/a-2.stl"}},
+        {"standard_input_file",
+         {"-o", "@x.stl", "-"},
+         "x.stl",
+         1,
+         "stlio: cannot write @x.stl: it is the input file (--force replaces it)\n",
+         {}},
+        {"standard_input_file_forced", {"--force", "-o", "@x.stl", "-"}, "x.stl", 0, "", {"x.stl"}},
+        {"no_input",
+         {"-o", "@x.stl"},
+         nullptr,
+         64,
+         "stlio: --output @x.stl without a FILE to import: name the input too\n" + help,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stltest::TempDir root;
+        const auto named = [&](std::string text) {
+            for (std::size_t at; (at = text.find('@')) != std::string::npos;)
+                text.replace(at, 1, root.path(""));
+            return text;
+        };
+        for (const auto& [name, bytes] : tree) {
+            std::filesystem::create_directories(
+                std::filesystem::path(root.path(name)).parent_path());
+            root.write(name, bytes);
+        }
+        std::vector<std::string> args = {"-q"};
+        for (const std::string& arg : c.args)
+            args.push_back(named(arg));
+        const auto result =
+            runTool(args, scratch, c.input ? root.path(c.input) : std::string("/dev/null"));
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err, named(c.err));
+        if (c.status == 64) {
+            EXPECT_EQ(result.out, "");
+            EXPECT_FALSE(std::filesystem::exists(root.path("out")));
+        }
+        // Every input keeps its bytes, but for the one forced; what is written reads back whole.
+        for (const auto& [name, bytes] : tree) {
+            if (std::find(c.written.begin(), c.written.end(), name) == c.written.end()) {
+                EXPECT_EQ(stltool::readWhole(root.path(name)), bytes) << name;
+            }
+        }
+        for (const std::string& name : c.written)
+            EXPECT_EQ(readBack(root.path(name))[1], 12) << name;
+    }
+}
+
+// An --output folder inside an input folder is not walked: what one run writes is no input of
+// the next, which gives the same files again.
+TEST_F(OutputRun, OutputFolderInsideTheInputFolderIsNotWalked) {
+    stltest::TempDir root;
+    std::filesystem::create_directories(root.path("p/sub"));
+    root.write("p/part.stl", stltest::asciiStl(cube(), "cube"));
+    root.write("p/sub/part.stl", stltest::binaryStl(cube()));
+    const std::string out = root.path("p/out");
+    const std::vector<std::string> args = {"-q", "--jsonl", "--unique-names",
+                                           "-o", out + "/", root.path("p")};
+    const auto first = runTool(args, scratch);
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.err, "");
+    const std::string written = stltool::readWhole(out + "/part-2.stl");
+    const auto again = runTool(args, scratch);
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.err, "stlio: " + out +
+                             ": warning: not searched for .stl files: it is the "
+                             "--output folder\n");
+    EXPECT_EQ(stltool::linesOf(again.out).size(), 2u);
+    EXPECT_EQ(stltool::readWhole(out + "/part-2.stl"), written);
 }
 
 TEST_F(OutputRun, FailedWriteIsStatusOneAndLeavesNoFile) {

@@ -19,7 +19,7 @@ constexpr const char* helpFooter = R"(Exit status:
       or an output file could not be written (--output)
   2   a file's STL data was malformed: the model has no product
   3   a file is too large for the importer (counts beyond an int), or it ran out of memory
-  64  the command line was wrong
+  64  the command line was wrong, or two inputs would be written to one --output file
   With several files the highest status applies.
 
 Examples:
@@ -35,6 +35,8 @@ Examples:
   stlio -o clean.stl part.stl    write the cleaned mesh as binary STL, facing outwards
   stlio -o out/ --format ply *.stl
                                  write each file's mesh as out/NAME.ply
+  stlio -o out/ --unique-names a/ b/
+                                 the same, and part.stl, part-2.stl where names repeat
   stlio --split-solids cfd.stl   import each solid of a file of several on its own
 )";
 
@@ -158,7 +160,7 @@ int parseCommandLine(int argc, char** argv, ToolOptions& options) {
         ->check(jobsCheck);
 
     std::string target, formatName;
-    bool ascii = false, force = false;
+    bool ascii = false, force = false, uniqueNames = false;
     CLI::Option* output =
         app.add_option("-o,--output", target,
                        "Write each cleaned mesh to FILE (.stl, .ply, .obj, .off), or into a "
@@ -168,7 +170,9 @@ int parseCommandLine(int argc, char** argv, ToolOptions& options) {
         ->type_name("FMT")
         ->check(CLI::IsMember(formatNames));
     app.add_flag("--ascii", ascii, "Write STL output as ASCII, not binary");
-    app.add_flag("--force", force, "Let --output replace an input file");
+    app.add_flag("--force", force, "Let --output replace the input file it is written for");
+    app.add_flag("--unique-names", uniqueNames,
+                 "Number the files of one base name apart in an --output folder");
     app.add_flag("--split-solids", options.splitSolids,
                  "Import each solid of an ASCII file of several on its own");
 
@@ -190,13 +194,22 @@ int parseCommandLine(int argc, char** argv, ToolOptions& options) {
                            "a file\nRun 'stlio --help' for the options.\n");
         return exitUsage;
     }
-    if (output->count() == 0 && (ascii || force || !formatName.empty()))
-        return usageError(fmt::format("{} is for --output, which is not given", ascii ? "--ascii"
-                                                                                : force
-                                                                                    ? "--force"
-                                                                                    : "--format"));
+    if (output->count() == 0 && (ascii || force || uniqueNames || !formatName.empty()))
+        return usageError(
+            fmt::format("{} is for --output, which is not given", ascii         ? "--ascii"
+                                                                  : force       ? "--force"
+                                                                  : uniqueNames ? "--unique-names"
+                                                                                : "--format"));
+    // The bundled sample is for a look at the tool: it is never written out over a file that
+    // was named for the output and not for the input.
+    if (output->count() > 0 && options.files.empty())
+        return usageError(
+            fmt::format("--output {} without a FILE to import: name the input too", target));
     if (output->count() > 0) {
-        options.output = OutputSettings{target, false, MeshFormat::stlBinary, force};
+        options.output.emplace();
+        options.output->target = target;
+        options.output->force = force;
+        options.output->uniqueNames = uniqueNames;
         if (const std::string wrong =
                 resolveOutput(*options.output, options.files, formatName, ascii);
             !wrong.empty())

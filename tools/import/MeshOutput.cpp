@@ -1,6 +1,9 @@
 #include "MeshOutput.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -40,6 +43,35 @@ std::string baseName(const std::string& path) {
     return name;
 }
 
+// The name in an --output folder of the mesh of the input named `shownAs`.
+std::string fileNameFor(MeshFormat format, const std::string& shownAs) {
+    return std::filesystem::path(baseName(shownAs)).replace_extension(extensionOf(format)).string();
+}
+
+// The second and later inputs of one name, in input order, renamed to the first "STEM-N.EXT"
+// (N from 2) that no input has and none renamed before took. Only the inputs that write count.
+void numberApart(std::vector<std::string>& names, const std::vector<PlannedInput>& inputs) {
+    std::set<std::string> taken;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (inputs[i].writes)
+            taken.insert(names[i]);
+    std::set<std::string> kept;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!inputs[i].writes || kept.insert(names[i]).second)
+            continue;
+        const std::filesystem::path name(names[i]);
+        const std::string stem = name.stem().string(), extension = name.extension().string();
+        for (long long n = 2;; ++n) {
+            std::string numbered = fmt::format("{}-{}{}", stem, n, extension);
+            if (taken.insert(numbered).second) {
+                names[i] = std::move(numbered);
+                kept.insert(names[i]);
+                break;
+            }
+        }
+    }
+}
+
 } // namespace
 
 const char* extensionOf(MeshFormat format) noexcept {
@@ -60,9 +92,66 @@ const char* extensionOf(MeshFormat format) noexcept {
 std::string outputPathFor(const OutputSettings& settings, const std::string& shownAs) {
     if (!settings.intoFolder)
         return settings.target;
-    const std::filesystem::path name =
-        std::filesystem::path(baseName(shownAs)).replace_extension(extensionOf(settings.format));
-    return (std::filesystem::path(settings.target) / name).string();
+    return (std::filesystem::path(settings.target) / fileNameFor(settings.format, shownAs))
+        .string();
+}
+
+FileIdentity identityOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return {};
+    return {true, info.st_dev, info.st_ino};
+}
+
+FileIdentity identityOf(int descriptor) {
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0)
+        return {};
+    return {true, info.st_dev, info.st_ino};
+}
+
+OutputPlan planOutputs(const OutputSettings& run, const std::vector<PlannedInput>& inputs) {
+    OutputPlan plan;
+    std::vector<std::string> names(inputs.size());
+    if (run.intoFolder) {
+        for (std::size_t i = 0; i < inputs.size(); ++i)
+            names[i] = fileNameFor(run.format, inputs[i].shownAs);
+        if (run.uniqueNames)
+            numberApart(names, inputs);
+    }
+    std::map<std::string, std::vector<std::size_t>> writers;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        OutputSettings& output = plan.outputs.emplace_back(run);
+        output.intoFolder = false;
+        if (run.intoFolder) {
+            output.folder = run.target;
+            output.target = (std::filesystem::path(run.target) / names[i]).string();
+        }
+        if (inputs[i].writes)
+            writers[output.target].push_back(i);
+    }
+    for (auto& [path, users] : writers)
+        if (users.size() > 1)
+            plan.clashes.push_back({path, std::move(users)});
+    std::sort(plan.clashes.begin(), plan.clashes.end(),
+              [](const OutputClash& a, const OutputClash& b) { return a.inputs < b.inputs; });
+
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        OutputSettings& output = plan.outputs[i];
+        const FileIdentity target = identityOf(output.target);
+        if (!inputs[i].writes || !target.known)
+            continue;
+        const auto other = std::find_if(inputs.begin(), inputs.end(), [&](const PlannedInput& in) {
+            return &in != &inputs[i] && in.identity == target;
+        });
+        if (other != inputs.end())
+            output.refusal = fmt::format("it is another input of the run, {}, which no output "
+                                         "replaces, not even with --force",
+                                         other->shownAs);
+        else if (inputs[i].identity == target && !run.force)
+            output.refusal = "it is the input file (--force replaces it)";
+    }
+    return plan;
 }
 
 std::vector<unsigned char> outwardFlips(const MeshMeasures& measures,
@@ -118,10 +207,11 @@ void writeOutput(const OutputSettings& settings, const std::string& inputPath,
         record.triangles += static_cast<long long>(piece.triangles.size() / 3);
 
     std::error_code error;
-    if (settings.intoFolder && !std::filesystem::create_directories(settings.target, error) &&
-        error)
-        record.failure =
-            fmt::format("cannot make the folder {}: {}", settings.target, error.message());
+    const std::string& folder = settings.intoFolder ? settings.target : settings.folder;
+    if (!settings.refusal.empty())
+        record.failure = settings.refusal;
+    else if (!folder.empty() && !std::filesystem::create_directories(folder, error) && error)
+        record.failure = fmt::format("cannot make the folder {}: {}", folder, error.message());
     struct stat input {
     }, output{};
     if (record.failure.empty() && ::stat(record.path.c_str(), &output) == 0) {
