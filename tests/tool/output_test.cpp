@@ -337,6 +337,87 @@ TEST_F(OutputRun, OutputFolderInsideTheInputFolderIsNotWalked) {
     EXPECT_EQ(stltool::readWhole(out + "/part-2.stl"), written);
 }
 
+// --output - writes the mesh to standard output, the bytes --output FILE writes, and the report
+// to standard error: text with each failure once, on its outcome line; JSON alone, so that it
+// parses.
+TEST_F(OutputRun, StandardOutputTakesTheMeshAndStandardErrorTheReport) {
+    const std::string good = scratch.write("good.stl", stltest::binaryStl(cube()));
+    std::vector<Facet> facets = cube();
+    facets[3].v2.z = std::nanf("");
+    const std::string withNan = scratch.write("nan.stl", stltest::binaryStl(facets));
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* input;  // standard input: a file of the scratch folder; none: /dev/null
+        const char* sameAs; // the file that --output writes with these arguments
+        int status;
+        const char* reportHolds; // in the text report on standard error; JSON when empty
+    };
+    const Case cases[] = {
+        {"binary",
+         {"-o", "-", good},
+         nullptr,
+         "same.stl",
+         0,
+         "  written         <stdout>: binary STL, 12 triangles, 1 shell turned to face "
+         "outwards\n"},
+        {"ascii_filter", {"--ascii", "-o", "-", "-"}, "good.stl", "same.stl", 0, "<stdin>\n"},
+        {"off_json", {"--json", "--format", "off", "-o", "-", good}, nullptr, "same.off", 0, ""},
+        {"nan_json", {"--json", "-o", "-", withNan}, nullptr, nullptr, 1, ""},
+        {"nan_text", {"-o", "-", withNan}, nullptr, nullptr, 1, "  not written     <stdout>: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"-q"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto run =
+            runTool(args, scratch, c.input ? scratch.path(c.input) : std::string("/dev/null"));
+        EXPECT_EQ(run.status, c.status);
+        if (c.sameAs) {
+            std::vector<std::string> toFile = args;
+            *(std::find(toFile.begin(), toFile.end(), "-o") + 1) = scratch.path(c.sameAs);
+            runTool(toFile, scratch, c.input ? scratch.path(c.input) : std::string("/dev/null"));
+            EXPECT_EQ(run.out, stltool::readWhole(scratch.path(c.sameAs)));
+        } else {
+            EXPECT_EQ(run.out, "");
+        }
+        if (*c.reportHolds) {
+            EXPECT_NE(run.err.find(c.reportHolds), std::string::npos) << run.err;
+            // No failure line beside the outcome line that carries the failure.
+            EXPECT_EQ(run.err.find("stlio: "), std::string::npos) << run.err;
+        } else {
+            const json doc = json::parse(run.err, nullptr, false);
+            ASSERT_FALSE(doc.is_discarded()) << run.err;
+            EXPECT_EQ(doc["files"][0]["output"]["path"], "<stdout>");
+            EXPECT_EQ(doc["files"][0]["output"]["written"], c.status == 0);
+            EXPECT_EQ(doc["exitStatus"], c.status);
+        }
+    }
+
+    // One mesh, never binary bytes onto a terminal, and never over the input behind it.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-o", "-", good, good}, {"-o", "-", scratch.path("")}}) {
+        const auto run = runTool(args, scratch);
+        EXPECT_EQ(run.status, 64);
+        EXPECT_EQ(run.err, "stlio: --output - writes one mesh to standard output: name one FILE, "
+                           "not a folder or several\nRun 'stlio --help' for the options.\n");
+    }
+    const auto terminal = stltool::runToolOnTerminal({"-o", "-", good});
+    EXPECT_EQ(terminal.status, 64);
+    EXPECT_NE(terminal.out.find("stlio: --output -: binary data is not written to a terminal"),
+              std::string::npos)
+        << terminal.out;
+    const std::string bytes = stltool::readWhole(good);
+    const std::string command = std::string(STLIO_TOOL) + " -q -o - '" + good + "' 1<>'" + good +
+                                "' 2>" + scratch.path("err");
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(stltool::readWhole(good), bytes);
+    EXPECT_NE(stltool::readWhole(scratch.path("err"))
+                  .find("  not written     <stdout>: it is the input file (--force replaces it)\n"),
+              std::string::npos);
+}
+
 TEST_F(OutputRun, FailedWriteIsStatusOneAndLeavesNoFile) {
     std::vector<Facet> facets = cube();
     facets[0].v1.x = std::nanf("");

@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include "ExitStatus.h"
 
@@ -33,6 +34,9 @@ Examples:
   stlio -j 8 parts/              every .stl file under the folder, 8 at a time, and a summary
   stlio -j 8 --jsonl parts/ > parts.jsonl   one JSON line per file, in order
   stlio -o clean.stl part.stl    write the cleaned mesh as binary STL, facing outwards
+  stlio -q -o - --format off - < in.stl > out.off
+                                 a filter: the mesh on standard output, the report on
+                                 standard error
   stlio -o out/ --format ply *.stl
                                  write each file's mesh as out/NAME.ply
   stlio -o out/ --unique-names a/ b/
@@ -98,6 +102,21 @@ std::string resolveOutput(OutputSettings& output, const std::vector<std::string>
     std::optional<MeshFormat> named;
     if (!formatName.empty())
         named = formatOfPath("." + formatName, ascii);
+    if (output.target == "-") {
+        std::error_code error;
+        if (files.size() != 1 ||
+            (files.front() != "-" && std::filesystem::is_directory(files.front(), error)))
+            return "--output - writes one mesh to standard output: name one FILE, not a folder "
+                   "or several";
+        output.format = named.value_or(ascii ? MeshFormat::stlAscii : MeshFormat::stlBinary);
+        if (ascii && output.format != MeshFormat::stlAscii)
+            return "--ascii is for STL output only";
+        if ((output.format == MeshFormat::stlBinary || output.format == MeshFormat::ply) &&
+            ::isatty(STDOUT_FILENO))
+            return "--output -: binary data is not written to a terminal; redirect standard "
+                   "output, or choose --ascii or --format obj or off";
+        return {};
+    }
     output.intoFolder = wantsFolder(output.target, files);
     if (output.intoFolder) {
         std::error_code error;
@@ -164,9 +183,11 @@ int parseCommandLine(int argc, char** argv, ToolOptions& options) {
     CLI::Option* output =
         app.add_option("-o,--output", target,
                        "Write each cleaned mesh to FILE (.stl, .ply, .obj, .off), or into a "
-                       "folder with several files")
+                       "folder with several files; '-' is standard output, and the report then "
+                       "goes to standard error")
             ->type_name("FILE");
-    app.add_option("--format", formatName, "The format written into an --output folder")
+    app.add_option("--format", formatName,
+                   "The format written into an --output folder or to standard output")
         ->type_name("FMT")
         ->check(CLI::IsMember(formatNames));
     app.add_flag("--ascii", ascii, "Write STL output as ASCII, not binary");

@@ -81,6 +81,8 @@ WaitingReport waitingReport(FileReport&& report, const ReportStyle& style) {
 }
 
 void printErrorLines(std::FILE* err, const FileReport& report, const ReportStyle& style) {
+    if (!style.errorLines)
+        return;
     printWarningLines(err, report);
     if (!style.oneTerminal)
         printFailureLine(err, report);

@@ -19,9 +19,12 @@ struct ReportStyle {
     ReportForm form = ReportForm::Text;
     bool log = true;   // the importer's log lines, in text
     bool tree = false; // the whole model tree
-    // Standard output and error share a terminal: a failure is told once, in full on the text
-    // report's outcome line, and gets no failure line.
+    // Standard output and error share a terminal, or the report goes to standard error: a
+    // failure is told once, in full on the text report's outcome line, and gets no failure line.
     bool oneTerminal = false;
+    // The warning and failure lines on standard error; off where a JSON report goes there
+    // itself (--output -), which then holds that document alone.
+    bool errorLines = true;
 };
 
 // What a file adds to the run's exit status and summary.

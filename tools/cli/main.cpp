@@ -132,12 +132,17 @@ int main(int argc, char** argv) {
     // Once, before any import: the importers made on every thread read it.
     stlio::installStlOptions(options.stl);
 
+    // With the mesh on standard output (--output -) the report goes to standard error: a
+    // text report with each failure once, on its outcome line; a JSON report alone.
+    const bool meshOnStdout = options.output && options.output->target == "-";
+    std::FILE* const reportOut = meshOnStdout ? stderr : stdout;
+    const bool text = !options.json && !options.jsonLines;
     const stlio::ReportStyle style{options.json        ? stlio::ReportForm::Json
                                    : options.jsonLines ? stlio::ReportForm::JsonLines
                                                        : stlio::ReportForm::Text,
                                    !options.quiet, options.tree,
-                                   !options.json && !options.jsonLines &&
-                                       stlio::shareTerminal(stdout, stderr)};
+                                   text && (meshOnStdout || stlio::shareTerminal(stdout, stderr)),
+                                   text || !meshOnStdout};
     // Progress only where a person watches it: never in JSON, never into a pipe.
     const bool watched = style.form == stlio::ReportForm::Text && stlio::isTerminal(stderr);
     stlio::ImportSettings settings;
@@ -174,7 +179,7 @@ int main(int argc, char** argv) {
     };
 
     stlio::FilesProgress progress(watched && inputs.size() > 1 ? stderr : nullptr, inputs.size());
-    stlio::ReportStream reports(style, options.stl, inputs.size(), progress);
+    stlio::ReportStream reports(style, options.stl, inputs.size(), progress, reportOut);
     // A report whose turn has come is written as it is made; one made early waits, rendered
     // as text or kept as the report, whichever is the smaller; never as a tree of JSON values.
     const auto wait = [&](std::size_t, stlio::FileReport&& report) {

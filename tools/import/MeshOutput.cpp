@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <znGeom/CompactMesh.h>
 
@@ -138,7 +139,8 @@ OutputPlan planOutputs(const OutputSettings& run, const std::vector<PlannedInput
 
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         OutputSettings& output = plan.outputs[i];
-        const FileIdentity target = identityOf(output.target);
+        const FileIdentity target =
+            output.target == "-" ? identityOf(STDOUT_FILENO) : identityOf(output.target);
         if (!inputs[i].writes || !target.known)
             continue;
         const auto other = std::find_if(inputs.begin(), inputs.end(), [&](const PlannedInput& in) {
@@ -198,6 +200,38 @@ MeshPiece viewPiece(std::string name, const znGeom::CompactMesh& mesh,
             flip};
 }
 
+namespace {
+
+// Writes the pieces to the file `record.path` names, made beside it and renamed over it, noting
+// whether a file was there and what kept it from being written.
+void writeFile(const OutputSettings& settings, const std::string& inputPath,
+               std::span<const MeshPiece> pieces, const std::string& title, OutputRecord& record) {
+    std::error_code error;
+    const std::string& folder = settings.intoFolder ? settings.target : settings.folder;
+    if (!folder.empty() && !std::filesystem::create_directories(folder, error) && error) {
+        record.failure = fmt::format("cannot make the folder {}: {}", folder, error.message());
+        return;
+    }
+    struct stat input {
+    }, output{};
+    if (::stat(record.path.c_str(), &output) == 0) {
+        if (S_ISDIR(output.st_mode)) {
+            record.failure = "it is a folder";
+            return;
+        }
+        if (::stat(inputPath.c_str(), &input) == 0 && sameFile(input, output) && !settings.force) {
+            record.failure = "it is the input file (--force replaces it)";
+            return;
+        }
+        record.replaced = true;
+    }
+    record.failure = writeMesh(record.path, settings.format, pieces, title);
+    if (!record.failure.empty())
+        record.replaced = false;
+}
+
+} // namespace
+
 void writeOutput(const OutputSettings& settings, const std::string& inputPath,
                  const std::string& shownAs, std::span<const MeshPiece> pieces,
                  std::string_view title, OutputRecord record, FileReport& report) {
@@ -205,30 +239,17 @@ void writeOutput(const OutputSettings& settings, const std::string& inputPath,
     record.format = formatName(settings.format);
     for (const MeshPiece& piece : pieces)
         record.triangles += static_cast<long long>(piece.triangles.size() / 3);
+    const std::string fullTitle = fmt::format("stlio {}: {}", STLIO_VERSION, title);
+    const bool toStandardOutput = record.path == "-";
+    if (toStandardOutput)
+        record.path = standardOutputName;
 
-    std::error_code error;
-    const std::string& folder = settings.intoFolder ? settings.target : settings.folder;
     if (!settings.refusal.empty())
         record.failure = settings.refusal;
-    else if (!folder.empty() && !std::filesystem::create_directories(folder, error) && error)
-        record.failure = fmt::format("cannot make the folder {}: {}", folder, error.message());
-    struct stat input {
-    }, output{};
-    if (record.failure.empty() && ::stat(record.path.c_str(), &output) == 0) {
-        if (S_ISDIR(output.st_mode))
-            record.failure = "it is a folder";
-        else if (::stat(inputPath.c_str(), &input) == 0 && sameFile(input, output) &&
-                 !settings.force)
-            record.failure = "it is the input file (--force replaces it)";
-        else
-            record.replaced = true;
-    }
-    if (record.failure.empty()) {
-        const std::string fullTitle = fmt::format("stlio {}: {}", STLIO_VERSION, title);
-        record.failure = writeMesh(record.path, settings.format, pieces, fullTitle);
-        if (!record.failure.empty())
-            record.replaced = false;
-    }
+    else if (toStandardOutput)
+        record.failure = writeMeshTo(STDOUT_FILENO, settings.format, pieces, fullTitle);
+    else
+        writeFile(settings, inputPath, pieces, fullTitle, record);
     if (record.failure.empty() && record.shellsAsImported > 0)
         report.warnings.push_back(fmt::format(
             "{} holds {} of {} shells as imported, not turned to face outwards: they are not "

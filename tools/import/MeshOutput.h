@@ -22,7 +22,7 @@ namespace stlio {
 // Where and how the run writes what it imports: as the command line gives it, and (once the
 // run's outputs are planned) for one input, its own file.
 struct OutputSettings {
-    std::string target;      // the file; with `intoFolder`, the folder
+    std::string target;      // the file ("-": standard output); with `intoFolder`, the folder
     bool intoFolder = false; // each file under its own base name, with the format's extension
     MeshFormat format = MeshFormat::stlBinary;
     bool force = false;       // the input file itself may be replaced
@@ -75,6 +75,9 @@ struct OutputPlan {
 // through links and second names alike) is refused: its own input unless `run.force`, another
 // input always, since that input is read at a time -j does not fix.
 OutputPlan planOutputs(const OutputSettings& run, const std::vector<PlannedInput>& inputs);
+
+// What standard output (--output -) is called where the report names it.
+inline constexpr const char* standardOutputName = "<stdout>";
 
 // The extension `format` writes: ".stl", ".ply", ".obj", ".off".
 const char* extensionOf(MeshFormat format) noexcept;

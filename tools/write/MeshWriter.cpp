@@ -311,8 +311,10 @@ std::optional<MeshFormat> formatOfPath(std::string_view path, bool asciiStl) {
     return std::nullopt;
 }
 
-std::string writeMesh(const std::string& path, MeshFormat format, std::span<const MeshPiece> pieces,
-                      std::string_view title) {
+namespace {
+
+// What keeps the pieces from being written in `format`; empty when nothing does.
+std::string checkPieces(MeshFormat format, std::span<const MeshPiece> pieces) {
     std::uint64_t facets = 0;
     for (const MeshPiece& piece : pieces) {
         if (std::string problem = checkPiece(piece); !problem.empty())
@@ -321,17 +323,18 @@ std::string writeMesh(const std::string& path, MeshFormat format, std::span<cons
     }
     if (format == MeshFormat::stlBinary && facets > 0xFFFFFFFFu)
         return "more facets than binary STL counts";
+    return {};
+}
 
-    std::string temporary;
-    const int fd = createBeside(path, temporary);
-    if (fd < 0)
-        return std::string("cannot create a file beside it: ") + std::strerror(errno);
+// Writes the pieces through a buffer of its own to `fd`, which it closes; the errno of the first
+// failure, 0 when all went out.
+int writeAndClose(int fd, MeshFormat format, std::span<const MeshPiece> pieces,
+                  std::string_view title) {
     std::FILE* file = ::fdopen(fd, "wb");
     if (!file) {
         const int error = errno;
         ::close(fd);
-        ::unlink(temporary.c_str());
-        return std::string("cannot write: ") + std::strerror(error);
+        return error;
     }
     std::vector<char> buffer(1 << 20);
     std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
@@ -356,12 +359,37 @@ std::string writeMesh(const std::string& path, MeshFormat format, std::span<cons
     int error = out.ok ? 0 : errno;
     if (std::fclose(file) != 0 && error == 0)
         error = errno ? errno : EIO;
+    return error;
+}
+
+} // namespace
+
+std::string writeMesh(const std::string& path, MeshFormat format, std::span<const MeshPiece> pieces,
+                      std::string_view title) {
+    if (std::string problem = checkPieces(format, pieces); !problem.empty())
+        return problem;
+    std::string temporary;
+    const int fd = createBeside(path, temporary);
+    if (fd < 0)
+        return std::string("cannot create a file beside it: ") + std::strerror(errno);
+    int error = writeAndClose(fd, format, pieces, title);
     if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0)
         error = errno;
     if (error != 0) {
         ::unlink(temporary.c_str());
         return std::string("cannot write: ") + std::strerror(error);
     }
+    return {};
+}
+
+std::string writeMeshTo(int descriptor, MeshFormat format, std::span<const MeshPiece> pieces,
+                        std::string_view title) {
+    if (std::string problem = checkPieces(format, pieces); !problem.empty())
+        return problem;
+    const int fd = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    const int error = fd < 0 ? errno : writeAndClose(fd, format, pieces, title);
+    if (error != 0)
+        return std::string("cannot write: ") + std::strerror(error);
     return {};
 }
 

@@ -42,4 +42,10 @@ struct MeshPiece {
 std::string writeMesh(const std::string& path, MeshFormat format, std::span<const MeshPiece> pieces,
                       std::string_view title);
 
+// Writes the pieces as writeMesh() does, but to the open descriptor `descriptor` (standard
+// output), which stays open: in place, so a failure may leave part of the mesh written. What
+// writeMesh() refuses is refused before the first byte.
+std::string writeMeshTo(int descriptor, MeshFormat format, std::span<const MeshPiece> pieces,
+                        std::string_view title);
+
 } // namespace stlio
