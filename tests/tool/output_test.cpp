@@ -418,6 +418,79 @@ TEST_F(OutputRun, StandardOutputTakesTheMeshAndStandardErrorTheReport) {
               std::string::npos);
 }
 
+// A replaced file keeps its permissions; one marked read-only is replaced only with --force; a
+// link is written through (the file it names replaced, the link kept), and the report says so.
+TEST_F(OutputRun, ReplacingKeepsTheModeRefusesReadOnlyAndWritesThroughLinks) {
+    const std::string old = "the file that was there";
+    struct Case {
+        const char* name;
+        mode_t mode;        // of out.stl, or of what the link names
+        const char* linkTo; // out.stl is a link to this file of the folder; none: a file
+        bool force;
+        int status;
+        std::string fact; // after "out.stl: ", names as @NAME
+    };
+    const std::string written = "binary STL, 12 triangles; replaces ";
+    const Case cases[] = {
+        {"private_file", 0600, nullptr, false, 0, written + old},
+        {"read_only", 0444, nullptr, false, 1, "it is read-only (--force replaces it)"},
+        {"read_only_forced", 0444, nullptr, true, 0, written + old},
+        {"link_to_another", 0640, "other.stl", false, 0,
+         written + "@other.stl, which the link names (the link stays)"},
+        {"link_to_the_input", 0644, "in.stl", false, 1,
+         "it is the input file (--force replaces it)"},
+        {"link_to_the_input_forced", 0644, "in.stl", true, 0,
+         written + "@in.stl, which the link names (the link stays)"},
+        {"dangling_link", 0, "missing.stl", false, 1,
+         "it is a link to a file that cannot be reached (No such file or directory)"},
+    };
+    const std::string before = stltest::asciiStl(cube(), "cube");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stltest::TempDir root;
+        const std::string folder = std::filesystem::canonical(root.path("")).string() + "/";
+        const std::string input = root.write("in.stl", before);
+        const std::string target = root.path("out.stl");
+        const std::string file = c.linkTo ? folder + c.linkTo : target;
+        if (c.linkTo) {
+            ASSERT_EQ(::symlink(c.linkTo, target.c_str()), 0);
+        }
+        if (c.mode != 0) {
+            if (std::filesystem::path(file).filename() != "in.stl")
+                root.write(std::filesystem::path(file).filename(), before);
+            ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        }
+        std::vector<std::string> args = {"-q", "-o", target, input};
+        if (c.force)
+            args.push_back("--force");
+        const auto result = runTool(args, scratch);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        std::string fact = c.fact;
+        for (std::size_t at; (at = fact.find('@')) != std::string::npos;)
+            fact.replace(at, 1, folder);
+        const std::string line =
+            std::string(c.status == 0 ? "  written         " : "  not written     ") + target +
+            ": " + fact + "\n";
+        EXPECT_NE(result.out.find(line), std::string::npos) << result.out;
+        if (c.linkTo) {
+            EXPECT_TRUE(std::filesystem::is_symlink(target));
+            EXPECT_EQ(std::filesystem::read_symlink(target), c.linkTo);
+        }
+        if (c.mode == 0) {
+            EXPECT_FALSE(std::filesystem::exists(file));
+            continue;
+        }
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        if (c.status == 0) {
+            EXPECT_EQ(readBack(file)[1], 12);
+        } else {
+            EXPECT_EQ(stltool::readWhole(file), before);
+        }
+    }
+}
+
 TEST_F(OutputRun, FailedWriteIsStatusOneAndLeavesNoFile) {
     std::vector<Facet> facets = cube();
     facets[0].v1.x = std::nanf("");

@@ -1,11 +1,15 @@
 #include "MeshOutput.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <system_error>
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -202,8 +206,16 @@ MeshPiece viewPiece(std::string name, const znGeom::CompactMesh& mesh,
 
 namespace {
 
+// Whether the file of `info` is marked read-only (no write permission for anyone) or this user
+// may not write it; either way it is not replaced without --force.
+bool readOnly(const std::string& path, const struct stat& info) {
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+           ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
 // Writes the pieces to the file `record.path` names, made beside it and renamed over it, noting
-// whether a file was there and what kept it from being written.
+// whether a file was there and what kept it from being written. A link is written through: the
+// file it names is replaced and the link stays.
 void writeFile(const OutputSettings& settings, const std::string& inputPath,
                std::span<const MeshPiece> pieces, const std::string& title, OutputRecord& record) {
     std::error_code error;
@@ -212,9 +224,21 @@ void writeFile(const OutputSettings& settings, const std::string& inputPath,
         record.failure = fmt::format("cannot make the folder {}: {}", folder, error.message());
         return;
     }
+    std::string file = record.path;
     struct stat input {
     }, output{};
-    if (::stat(record.path.c_str(), &output) == 0) {
+    if (::lstat(file.c_str(), &output) == 0 && S_ISLNK(output.st_mode)) {
+        char* resolved = ::realpath(file.c_str(), nullptr);
+        if (!resolved) {
+            record.failure = fmt::format("it is a link to a file that cannot be reached ({})",
+                                         std::strerror(errno));
+            return;
+        }
+        file = resolved;
+        std::free(resolved);
+        record.linkTarget = file;
+    }
+    if (::stat(file.c_str(), &output) == 0) {
         if (S_ISDIR(output.st_mode)) {
             record.failure = "it is a folder";
             return;
@@ -223,11 +247,17 @@ void writeFile(const OutputSettings& settings, const std::string& inputPath,
             record.failure = "it is the input file (--force replaces it)";
             return;
         }
+        if (readOnly(file, output) && !settings.force) {
+            record.failure = "it is read-only (--force replaces it)";
+            return;
+        }
         record.replaced = true;
     }
-    record.failure = writeMesh(record.path, settings.format, pieces, title);
-    if (!record.failure.empty())
+    record.failure = writeMesh(file, settings.format, pieces, title);
+    if (!record.failure.empty()) {
         record.replaced = false;
+        record.linkTarget.clear();
+    }
 }
 
 } // namespace

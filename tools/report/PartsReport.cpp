@@ -36,7 +36,10 @@ void printOutputFact(std::FILE* out, const FileReport& report) {
     if (output.shellsAsImported > 0)
         text += fmt::format(", {} as imported (not closed or not consistently wound)",
                             counted(output.shellsAsImported, "shell", "shells"));
-    if (output.replaced)
+    if (!output.linkTarget.empty())
+        text +=
+            fmt::format("; replaces {}, which the link names (the link stays)", output.linkTarget);
+    else if (output.replaced)
         text += "; replaces the file that was there";
     printFact(out, "written", text);
 }
@@ -53,8 +56,10 @@ void writeOutputJson(JsonWriter& json, const OutputRecord& output) {
         .member("format", output.format)
         .member("written", output.failure.empty())
         .member("triangles", output.triangles)
-        .member("replaced", output.replaced)
-        .member("shellsTurned", output.shellsTurned)
+        .member("replaced", output.replaced);
+    if (!output.linkTarget.empty())
+        json.member("linkTarget", output.linkTarget);
+    json.member("shellsTurned", output.shellsTurned)
         .member("shellsAsImported", output.shellsAsImported);
     if (!output.failure.empty())
         json.member("error", output.failure);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "NameEnding.h"
@@ -372,6 +373,16 @@ std::string writeMesh(const std::string& path, MeshFormat format, std::span<cons
     const int fd = createBeside(path, temporary);
     if (fd < 0)
         return std::string("cannot create a file beside it: ") + std::strerror(errno);
+    // The file replaced keeps its permissions, and its owner and group where this user may give
+    // them (the owner first: a change of owner clears the set-user-ID bit the mode may restore).
+    // Where it may not, the file is this user's, as a new file would be.
+    struct stat replaced {};
+    if (::stat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
+        [[maybe_unused]] const bool owned =
+            ::fchown(fd, replaced.st_uid, replaced.st_gid) == 0 ||
+            ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) == 0;
+        ::fchmod(fd, replaced.st_mode & 07777);
+    }
     int error = writeAndClose(fd, format, pieces, title);
     if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0)
         error = errno;

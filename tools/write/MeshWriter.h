@@ -35,8 +35,10 @@ struct MeshPiece {
 //
 // The file appears whole or not at all: the mesh is written to a new file in the same folder
 // and renamed over `path` once complete, so a run that stops leaves no part-written file and a
-// file of that name stays as it was until then. A NaN or infinite coordinate of a used vertex
-// is refused before anything is written.
+// file of that name stays as it was until then. A file replaced keeps its permissions (and its
+// owner and group, where this user may give them); its other hard links keep the old content.
+// `path` names the file itself: the caller resolves a link it means to write through. A NaN or
+// infinite coordinate of a used vertex is refused before anything is written.
 //
 // Returns the empty string on success, otherwise what went wrong, in words.
 std::string writeMesh(const std::string& path, MeshFormat format, std::span<const MeshPiece> pieces,
