@@ -3,12 +3,15 @@
 // face outwards, the input file kept, and a file of several solids refused, then split.
 
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -488,6 +491,85 @@ TEST_F(OutputRun, ReplacingKeepsTheModeRefusesReadOnlyAndWritesThroughLinks) {
         } else {
             EXPECT_EQ(stltool::readWhole(file), before);
         }
+    }
+}
+
+// A sheet of 2 * side * side triangles in the plane z = 0: a mesh big enough that writing it as
+// ASCII takes a while.
+std::string bigSheet(int side) {
+    std::vector<Facet> facets;
+    facets.reserve(2 * static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            const float x = static_cast<float>(i), y = static_cast<float>(j);
+            facets.push_back({{0, 0, 1}, {x, y, 0}, {x + 1, y, 0}, {x, y + 1, 0}});
+            facets.push_back({{0, 0, 1}, {x + 1, y, 0}, {x + 1, y + 1, 0}, {x, y + 1, 0}});
+        }
+    return stltest::binaryStl(facets);
+}
+
+// The temporary file of a write of out.stl in `folder`, once there is one.
+std::string partFileIn(const std::string& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".out.stl.") && name.ends_with(".part"))
+            return entry.path().string();
+    }
+    return {};
+}
+
+// SIGINT or SIGTERM in the middle of a write: the temporary file goes, the file it was to
+// replace stays as it was, and the run ends as one killed by the signal. The run is stopped
+// (SIGSTOP) once the temporary file is there, so the signal finds it mid-write.
+TEST_F(OutputRun, InterruptedWriteLeavesNothing) {
+    const std::string input = scratch.write("big.stl", bigSheet(600));
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
+        stltest::TempDir root;
+        const std::string target = root.write("out.stl", "what was there");
+        std::vector<std::string> args = {STLIO_TOOL, "-q", "--ascii", "-o", target, input};
+        std::vector<char*> argv = stltool::argvOf(args);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        stltool::addOutputFiles(actions, root.path(".stdout"), root.path(".stderr"));
+        // The signals as a shell's foreground job has them, whatever this process has.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t set;
+        sigemptyset(&set);
+        posix_spawnattr_setsigmask(&attributes, &set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        posix_spawnattr_setsigdefault(&attributes, &set);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, STLIO_TOOL, &actions, &attributes, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+
+        std::string part;
+        int status = 0;
+        for (int tries = 0; tries < 200000 && part.empty(); ++tries) {
+            part = partFileIn(root.path(""));
+            if (part.empty() && ::waitpid(pid, &status, WNOHANG) == pid)
+                FAIL() << "stlio ended before it wrote: "
+                       << stltool::readWhole(root.path(".stderr"));
+            if (part.empty())
+                ::usleep(100);
+        }
+        ASSERT_FALSE(part.empty()) << "no temporary file appeared";
+        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+        ASSERT_TRUE(WIFSTOPPED(status));
+        // Stopped mid-write: the file is there, not yet renamed.
+        ASSERT_TRUE(std::filesystem::exists(part)) << "the write ended before the stop";
+        ASSERT_EQ(::kill(pid, signal), 0);
+        ASSERT_EQ(::kill(pid, SIGCONT), 0);
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_FALSE(std::filesystem::exists(part));
+        EXPECT_EQ(partFileIn(root.path("")), "");
+        EXPECT_EQ(stltool::readWhole(target), "what was there");
     }
 }
 

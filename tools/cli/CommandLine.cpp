@@ -21,7 +21,8 @@ constexpr const char* helpFooter = R"(Exit status:
   2   a file's STL data was malformed: the model has no product
   3   a file is too large for the importer (counts beyond an int), or it ran out of memory
   64  the command line was wrong, or two inputs would be written to one --output file
-  With several files the highest status applies.
+  With several files the highest status applies. Interrupted (SIGINT, SIGTERM, SIGHUP), stlio
+  removes the files it was writing and ends as killed by the signal (130, 143, 129 in a shell).
 
 Examples:
   stlio                          import the bundled sample bracket and report on it

@@ -27,6 +27,7 @@
 #include "FilesProgress.h"
 #include "ImportProgress.h"
 #include "InputFiles.h"
+#include "Interruption.h"
 #include "OrderedJobs.h"
 #include "ProgressLine.h"
 #include "RenderedReport.h"
@@ -128,6 +129,11 @@ int main(int argc, char** argv) {
                    "stlio: {}: warning: not searched for .stl files: it is the --output "
                    "folder\n",
                    folder);
+
+    // An interrupted run leaves no file half-written; before any thread starts, which inherits
+    // the signals blocked.
+    if (options.output)
+        stlio::removeWritesOnInterrupt();
 
     // Once, before any import: the importers made on every thread read it.
     stlio::installStlOptions(options.stl);

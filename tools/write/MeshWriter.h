@@ -44,6 +44,11 @@ struct MeshPiece {
 std::string writeMesh(const std::string& path, MeshFormat format, std::span<const MeshPiece> pieces,
                       std::string_view title);
 
+// For a run that is being interrupted: removes the files writeMesh() is writing now, and makes
+// every write begun or finished after it fail, so that no file is left half-written or appears
+// later. Safe from any thread (not from a signal handler: it takes a lock).
+void abandonWrites() noexcept;
+
 // Writes the pieces as writeMesh() does, but to the open descriptor `descriptor` (standard
 // output), which stays open: in place, so a failure may leave part of the mesh written. What
 // writeMesh() refuses is refused before the first byte.
