@@ -16,8 +16,8 @@ namespace {
 
 constexpr const char* helpFooter = R"(Exit status:
   0   every file gave a complete model
-  1   a file could not be opened or is not STL (missing, a directory, unreadable, too short)
-      or an output file could not be written (--output)
+  1   a file could not be opened or is not STL (missing, a directory, unreadable, too short,
+      a folder that cannot be read, a link to nothing) or an output file could not be written
   2   a file's STL data was malformed: the model has no product
   3   a file is too large for the importer (counts beyond an int), or it ran out of memory
   64  the command line was wrong, or two inputs would be written to one --output file

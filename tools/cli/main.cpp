@@ -41,11 +41,12 @@ namespace {
 // no thread for long, few enough that the reports held stay small.
 constexpr std::size_t windowPerJob = 4;
 
-stlio::FileReport folderWithoutFiles(const std::string& path) {
+// An input the walk of a folder could not take in, reported as not opened without an import.
+stlio::FileReport notOpened(const stlio::InputFile& input) {
     stlio::FileReport report;
-    report.path = path;
+    report.path = input.path;
     report.outcome = stlio::Outcome::NotOpened;
-    report.reason = "is a folder that holds no .stl file";
+    report.reason = input.problem;
     return report;
 }
 
@@ -62,7 +63,7 @@ planOutputs(const stlio::OutputSettings& run, const std::vector<stlio::InputFile
         planned.push_back(
             {shownAs(input),
              input.path == "-" ? stlio::identityOf(STDIN_FILENO) : stlio::identityOf(input.path),
-             !input.emptyFolder});
+             input.problem.empty()});
     stlio::OutputPlan plan = stlio::planOutputs(run, planned);
     if (plan.clashes.empty())
         return std::move(plan.outputs);
@@ -175,8 +176,8 @@ int main(int argc, char** argv) {
 
     const auto importInput = [&](std::size_t i) {
         const stlio::InputFile& input = inputs[i];
-        if (input.emptyFolder)
-            return folderWithoutFiles(input.path);
+        if (!input.problem.empty())
+            return notOpened(input);
         stlio::ImportSettings own = settings;
         if (!outputs.empty())
             own.output = outputs[i];
