@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "ExitStatus.h"
+#include "PathText.h"
 
 namespace stlio {
 
@@ -91,8 +92,9 @@ bool wantsFolder(const std::string& target, const std::vector<std::string>& file
     return files.size() == 1 && files.front() != "-" && fs::is_directory(files.front(), error);
 }
 
+// `what` names paths as given: on one line, escaped as the report escapes them.
 int usageError(const std::string& what) {
-    fmt::print(stderr, "stlio: {}\nRun 'stlio --help' for the options.\n", what);
+    fmt::print(stderr, "stlio: {}\nRun 'stlio --help' for the options.\n", printablePath(what));
     return exitUsage;
 }
 

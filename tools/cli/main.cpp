@@ -29,6 +29,7 @@
 #include "InputFiles.h"
 #include "Interruption.h"
 #include "OrderedJobs.h"
+#include "PathText.h"
 #include "ProgressLine.h"
 #include "RenderedReport.h"
 #include "ReportStream.h"
@@ -71,13 +72,13 @@ planOutputs(const stlio::OutputSettings& run, const std::vector<stlio::InputFile
         stderr,
         "stlio: --output {}: inputs of one name would be written to one file, which would "
         "keep only the last; --unique-names numbers them apart (NAME.stl, NAME-2.stl, ...)\n",
-        run.target);
+        stlio::printablePath(run.target));
     constexpr std::size_t clashesListed = 10;
     for (std::size_t c = 0; c < plan.clashes.size() && c < clashesListed; ++c) {
-        std::string line = "  " + plan.clashes[c].path + ":";
+        std::string line = "  " + stlio::printablePath(plan.clashes[c].path) + ":";
         const char* separator = " ";
         for (const std::size_t i : plan.clashes[c].inputs) {
-            line += separator + planned[i].shownAs;
+            line += separator + stlio::printablePath(planned[i].shownAs);
             separator = ", ";
         }
         fmt::print(stderr, "{}\n", line);
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
         fmt::print(stderr,
                    "stlio: {}: warning: not searched for .stl files: it is the --output "
                    "folder\n",
-                   folder);
+                   stlio::printablePath(folder));
 
     // An interrupted run leaves no file half-written; before any thread starts, which inherits
     // the signals blocked.

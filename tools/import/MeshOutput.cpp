@@ -16,6 +16,8 @@
 
 #include <znGeom/CompactMesh.h>
 
+#include "PathText.h"
+
 namespace stlio {
 
 namespace {
@@ -153,7 +155,7 @@ OutputPlan planOutputs(const OutputSettings& run, const std::vector<PlannedInput
         if (other != inputs.end())
             output.refusal = fmt::format("it is another input of the run, {}, which no output "
                                          "replaces, not even with --force",
-                                         other->shownAs);
+                                         printablePath(other->shownAs));
         else if (inputs[i].identity == target && !run.force)
             output.refusal = "it is the input file (--force replaces it)";
     }
@@ -221,7 +223,8 @@ void writeFile(const OutputSettings& settings, const std::string& inputPath,
     std::error_code error;
     const std::string& folder = settings.intoFolder ? settings.target : settings.folder;
     if (!folder.empty() && !std::filesystem::create_directories(folder, error) && error) {
-        record.failure = fmt::format("cannot make the folder {}: {}", folder, error.message());
+        record.failure =
+            fmt::format("cannot make the folder {}: {}", printablePath(folder), error.message());
         return;
     }
     std::string file = record.path;
@@ -284,7 +287,7 @@ void writeOutput(const OutputSettings& settings, const std::string& inputPath,
         report.warnings.push_back(fmt::format(
             "{} holds {} of {} shells as imported, not turned to face outwards: they are not "
             "closed or not consistently wound",
-            record.path, record.shellsAsImported, record.shells));
+            printablePath(record.path), record.shellsAsImported, record.shells));
     report.output = std::move(record);
 }
 
