@@ -619,6 +619,26 @@ TEST_F(OutputRun, SeveralFilesGoIntoAFolderUnderTheirOwnNames) {
     EXPECT_EQ(doc["files"][1]["output"]["path"], folder + "/b.obj");
 }
 
+// The summary of a run that writes counts the meshes written and those that could not be.
+TEST_F(OutputRun, SummaryCountsTheMeshesNotWritten) {
+    const std::string a = scratch.write("a.stl", stltest::asciiStl(cube(), "a"));
+    const std::string b = scratch.write("b.stl", stltest::binaryStl(cube()));
+    const std::string c = scratch.write("c.stl", "solid c\nfacet normal 0 0 1\nouter loop\n" +
+                                                     std::string(90, ' ') + "\n");
+    const std::string folder = scratch.path("out");
+    std::filesystem::create_directory(folder);
+    const std::string locked = scratch.write("out/b.stl", "read-only");
+    ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+    const auto run = runTool({"-q", "-o", folder + "/", a, b, c}, scratch);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(stltool::linesOf(run.out).back(),
+              "3 files: 2 complete, 1 malformed; 24 triangles after clean-up; 1 mesh written, 1 "
+              "not written");
+    const auto one = runTool({"-q", "-o", folder + "/", a, a + ".gone"}, scratch);
+    EXPECT_EQ(stltool::linesOf(one.out).back(),
+              "2 files: 1 complete, 1 not opened; 12 triangles after clean-up; 1 mesh written");
+}
+
 TEST_F(OutputRun, OutputOptionsThatDoNotFitAreUsageErrorsBeforeAnyImport) {
     const std::string input = scratch.write("in.stl", stltest::asciiStl(cube(), "cube"));
     const std::string aFile = scratch.write("taken.stl", "x");

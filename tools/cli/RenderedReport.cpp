@@ -44,6 +44,8 @@ ReportTally tallyOf(const FileReport& report) {
     ReportTally tally;
     tally.outcome = report.outcome;
     tally.exitStatus = exitStatusOf(report);
+    if (report.output)
+        tally.written = report.output->failure.empty();
     // A file imported solid by solid counts the triangles of its complete solids.
     if (report.outcome == Outcome::Complete && report.mesh)
         tally.triangles = report.mesh->triangles;

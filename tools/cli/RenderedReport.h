@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -32,6 +33,7 @@ struct ReportTally {
     Outcome outcome = Outcome::NotOpened;
     ExitStatus exitStatus = exitNotOpened; // the outcome's, or 1 where the mesh was not written
     long long triangles = 0;               // after clean-up, in a complete model
+    std::optional<bool> written;           // whether its mesh was written, where it had one
 };
 
 ReportTally tallyOf(const FileReport& report);

@@ -18,8 +18,8 @@ void putText(std::FILE* stream, const std::string& text) {
 } // namespace
 
 ReportStream::ReportStream(const ReportStyle& style, const StlOptions& options, std::size_t files,
-                           FilesProgress& progress, std::FILE* out)
-    : style(style), files(files), out(out), progress(progress) {
+                           FilesProgress& progress, bool writes, std::FILE* out)
+    : style(style), files(files), out(out), progress(progress), summary(writes) {
     if (style.form == ReportForm::Json) {
         document.emplace(out, runJsonIndent);
         beginRunJson(*document, options);
@@ -34,7 +34,7 @@ void ReportStream::begin(std::size_t i) {
 
 void ReportStream::end(std::size_t i, const ReportTally& tally) {
     status = std::max(status, static_cast<int>(tally.exitStatus));
-    summary.add(tally.outcome, tally.triangles);
+    summary.add(tally.outcome, tally.triangles, tally.written);
     progress.show(i + 1);
 }
 

@@ -21,8 +21,9 @@ class ReportStream {
 public:
     // The JSON document begins here: construct once nothing else can end the run first. The
     // report goes to `out`: standard output, or standard error where the mesh takes the other.
+    // With `writes` (--output), the summary counts the meshes written.
     ReportStream(const ReportStyle& style, const StlOptions& options, std::size_t files,
-                 FilesProgress& progress, std::FILE* out = stdout);
+                 FilesProgress& progress, bool writes, std::FILE* out);
 
     // File i's report written as it is made: the file whose turn has come.
     void write(std::size_t i, const FileReport& report);

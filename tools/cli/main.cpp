@@ -187,7 +187,8 @@ int main(int argc, char** argv) {
     };
 
     stlio::FilesProgress progress(watched && inputs.size() > 1 ? stderr : nullptr, inputs.size());
-    stlio::ReportStream reports(style, options.stl, inputs.size(), progress, reportOut);
+    stlio::ReportStream reports(style, options.stl, inputs.size(), progress,
+                                options.output.has_value(), reportOut);
     // A report whose turn has come is written as it is made; one made early waits, rendered
     // as text or kept as the report, whichever is the smaller; never as a tree of JSON values.
     const auto wait = [&](std::size_t, stlio::FileReport&& report) {
