@@ -150,7 +150,7 @@ OutputPlan planOutputs(const OutputSettings& run, const std::vector<PlannedInput
         if (!inputs[i].writes || !target.known)
             continue;
         const auto other = std::find_if(inputs.begin(), inputs.end(), [&](const PlannedInput& in) {
-            return &in != &inputs[i] && in.identity == target;
+            return &in != &inputs[i] && in.writes && in.identity == target;
         });
         if (other != inputs.end())
             output.refusal = fmt::format("it is another input of the run, {}, which no output "

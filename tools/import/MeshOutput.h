@@ -73,7 +73,7 @@ struct OutputPlan {
 // order, get the first free "NAME-2", "NAME-3", ... instead, so the names are the same whatever
 // the order the imports finish in. An output that is an input of the run (by device and inode,
 // through links and second names alike) is refused: its own input unless `run.force`, another
-// input always, since that input is read at a time -j does not fix.
+// input that is imported always, since that input is read at a time -j does not fix.
 OutputPlan planOutputs(const OutputSettings& run, const std::vector<PlannedInput>& inputs);
 
 // What standard output (--output -) is called where the report names it.
