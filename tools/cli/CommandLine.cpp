@@ -42,7 +42,7 @@ Examples:
   stlio -o out/ --format ply *.stl
                                  write each file's mesh as out/NAME.ply
   stlio -o out/ --unique-names a/ b/
-                                 the same, and part.stl, part-2.stl where names repeat
+                                 each into out/, as part.stl, part-2.stl where names repeat
   stlio --split-solids cfd.stl   import each solid of a file of several on its own
 )";
 
