@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -87,6 +88,66 @@ TEST_F(CollectionTest, FolderWithoutStlFilesIsNotOpened) {
     EXPECT_EQ(run.err,
               "stlio: " + files.path("empty.stl") + ": is a folder that holds no .stl file\n");
     EXPECT_EQ(json::parse(run.out)["outcome"], "not opened");
+}
+
+// What the walk cannot take in is reported, each its own outcome in its place, counted in the
+// summary and the exit status: a folder that cannot be read (named on the command line too,
+// which then is not "a folder that holds no .stl file"), a file that cannot be read, a link to
+// nothing, a link that loops. Run as a user whom the permissions stop.
+TEST(CollectionWalk, WhatTheWalkCannotTakeInIsReported) {
+    stltest::TempDir files;
+    stltest::TempDir scratch;
+    for (const stltest::TempDir* dir : {&files, &scratch})
+        ASSERT_EQ(::chmod(dir->path("").c_str(), 0777), 0);
+    const std::string cube = stltest::asciiStl(stltest::cubeFacets());
+    put(files, "ok.stl", cube);
+    put(files, "locked/inner.stl", cube);
+    put(files, "sub/secret.stl", cube);
+    ASSERT_EQ(::chmod(files.path("sub/secret.stl").c_str(), 0), 0);
+    ASSERT_EQ(::chmod(files.path("locked").c_str(), 0), 0);
+    // Opened again for the folder's removal, however the test ends.
+    const std::unique_ptr<const std::string, void (*)(const std::string*)> reopen(
+        new std::string(files.path("locked")), [](const std::string* folder) {
+            ::chmod(folder->c_str(), 0700);
+            delete folder;
+        });
+    ASSERT_EQ(::symlink("missing.stl", files.path("gone.stl").c_str()), 0);
+    ASSERT_EQ(::symlink("loop.stl", files.path("loop.stl").c_str()), 0);
+    struct Expected {
+        std::string path;
+        const char* outcome;
+        const char* reason;
+    };
+    const Expected expected[] = {
+        {files.path("gone.stl"), "not opened", "is a link whose target does not exist"},
+        {files.path("locked"), "not opened", "is a folder that cannot be read (Permission denied)"},
+        {files.path("loop.stl"), "not opened",
+         "is a link whose target cannot be reached (Too many levels of symbolic links)"},
+        {files.path("ok.stl"), "complete", nullptr},
+        {files.path("sub/secret.stl"), "not opened", "cannot be read (Permission denied)"},
+    };
+    const auto lines = stltool::runToolUnprivileged({"--jsonl", files.path("")}, scratch);
+    EXPECT_EQ(lines.status, 1);
+    const std::vector<std::string> each = linesOf(lines.out);
+    ASSERT_EQ(each.size(), std::size(expected)) << lines.out;
+    for (std::size_t i = 0; i < each.size(); ++i) {
+        const json file = json::parse(each[i]);
+        EXPECT_EQ(file["path"], expected[i].path);
+        EXPECT_EQ(file["outcome"], expected[i].outcome) << expected[i].path;
+        if (expected[i].reason) {
+            EXPECT_EQ(file["error"]["reason"], expected[i].reason);
+        }
+    }
+    const auto text = stltool::runToolUnprivileged({"-q", files.path("")}, scratch);
+    EXPECT_EQ(linesOf(text.out).back(),
+              "5 files: 1 complete, 4 not opened; 12 triangles after clean-up");
+
+    const auto top = stltool::runToolUnprivileged({"-q", files.path("locked")}, scratch);
+    EXPECT_EQ(top.status, 1);
+    EXPECT_EQ(top.err, "stlio: " + files.path("locked") +
+                           ": is a folder that cannot be read (Permission "
+                           "denied)\n");
+    ::chmod(files.path("locked").c_str(), 0700);
 }
 
 // Whatever the number of jobs, the same bytes in the same order, on both streams.

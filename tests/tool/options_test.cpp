@@ -251,6 +251,83 @@ TEST_F(JsonRun, NameThatIsNotUtf8StillGivesValidJson) {
     EXPECT_EQ(doc["files"][0]["model"]["shape"], "caf\xef\xbf\xbd");
 }
 
+// What base64 encodes, for a JSON member that holds a path's bytes.
+std::string fromBase64(const std::string& text) {
+    const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bytes;
+    unsigned value = 0;
+    int bits = 0;
+    for (const char c : text) {
+        if (c == '=')
+            break;
+        value = value << 6 | static_cast<unsigned>(digits.find(c));
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes.push_back(static_cast<char>((value >> bits) & 0xff));
+        }
+    }
+    return bytes;
+}
+
+// A path is printed on one line in text, its control bytes and the bytes that are not UTF-8 as
+// \xNN; JSON holds it byte for byte, and where it is not UTF-8 (its bad bytes then U+FFFD) the
+// member pathBytes holds it whole in base64. The output's path likewise.
+TEST(PathText, EscapedInTextAndKeptInJson) {
+    struct Case {
+        const char* name;
+        std::string file;  // the file's name
+        std::string shown; // as the text report prints it
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"line_feed", "new\nline.stl", "new\\x0aline.stl", true},
+        {"tab_and_escape", "tab\there\x1b[31m.stl", "tab\\x09here\\x1b[31m.stl", true},
+        {"c1_control", "csi\xc2\x9b.stl", "csi\\xc2\\x9b.stl", true},
+        {"latin1", "caf\xe9.stl", "caf\\xe9.stl", false},
+        {"cut_sequence", "cut\xe2\x82.stl", "cut\\xe2\\x82.stl", false},
+        {"unicode", "f\xc3\xbcr.stl", "f\xc3\xbcr.stl", true},
+    };
+    stltest::TempDir scratch;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stltest::TempDir folder;
+        const std::string input = folder.write(c.file, stltest::asciiStl(cube()));
+        const std::string output = folder.path("out-" + c.file);
+        const std::string shownInput = folder.path(c.shown);
+        const std::string shownOutput = folder.path("out-" + c.shown);
+
+        const auto text = runTool({"-o", output, input}, scratch);
+        EXPECT_EQ(text.status, 0);
+        const std::vector<std::string> lines = stltool::linesOf(text.out);
+        ASSERT_GE(lines.size(), 5u);
+        EXPECT_EQ(lines[0], shownInput);
+        // The importer's line naming the file is escaped as the path is (a line feed in it
+        // ends the importer's line, which the tool cannot tell from the end of the message).
+        if (c.file.find('\n') == std::string::npos) {
+            EXPECT_EQ(lines[4], "  log: Importing ASCII STL file " + shownInput);
+        }
+        EXPECT_THAT(text.out, ::testing::HasSubstr("\n  written         " + shownOutput +
+                                                   ": binary STL, 12 triangles\n"));
+        const auto missing = runTool({"-q", input + ".gone"}, scratch);
+        EXPECT_EQ(missing.err.substr(0, missing.err.find(": no such file")),
+                  "stlio: " + shownInput + ".gone");
+
+        const auto jsonLine = runTool({"--jsonl", "-o", output, input}, scratch);
+        const json file = json::parse(jsonLine.out);
+        for (const auto& [object, path] : {std::pair{file, input}, {file["output"], output}}) {
+            if (c.utf8) {
+                EXPECT_EQ(object["path"], path);
+                EXPECT_FALSE(object.contains("pathBytes"));
+            } else {
+                EXPECT_EQ(fromBase64(object["pathBytes"]), path);
+                EXPECT_NE(object["path"].get<std::string>().find("\xef\xbf\xbd"),
+                          std::string::npos);
+            }
+        }
+    }
+}
+
 TEST_F(JsonRun, WithoutTreeTheDocumentHasNone) {
     const std::string file = scratch.write("cube.stl", stltest::asciiStl(cube()));
     const json report = run({file})["files"][0];

@@ -3,14 +3,19 @@
 // face outwards, the input file kept, and a file of several solids refused, then split.
 
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -226,6 +231,370 @@ TEST_F(OutputRun, NeverReplacesTheInputUnlessForced) {
     }
 }
 
+// The run's outputs are planned before any import: two inputs of one name are a usage error
+// (or numbered apart), and no output is another input of the run, whatever its name, or the
+// file behind standard input.
+TEST_F(OutputRun, NoOutputReplacesAnotherOrAnInput) {
+    const std::string ascii = stltest::asciiStl(cube(), "cube");
+    const std::string binary = stltest::binaryStl(cube());
+    const std::vector<std::pair<std::string, std::string>> tree = {
+        {"a/part.stl", ascii}, {"b/part.stl", binary},
+        {"p/part.stl", ascii}, {"p/sub/part.stl", binary},
+        {"p3/x/a.stl", ascii}, {"p3/a.stl", binary},
+        {"x.stl", ascii}};
+    struct Case {
+        const char* name;
+        std::vector<std::string> args; // names in the tree as @NAME
+        const char* input;             // standard input, a file of the tree; none: /dev/null
+        int status;
+        std::string err; // all of standard error, names as @NAME
+        std::vector<std::string> written;
+    };
+    const std::string clash = "stlio: --output @out/: inputs of one name would be written to one "
+                              "file, which would keep only the last; --unique-names numbers them "
+                              "apart (NAME.stl, NAME-2.stl, ...)\n";
+    const std::string help = "Run 'stlio --help' for the options.\n";
+    const std::string another = "it is another input of the run, @p3/a.stl, which no output "
+                                "replaces, not even with --force";
+    const Case cases[] = {
+        {"same_base_name",
+         {"-o", "@out/", "@a/part.stl", "@b/part.stl"},
+         nullptr,
+         64,
+         clash + "  @out/part.stl: @a/part.stl, @b/part.stl\n" + help,
+         {}},
+        {"numbered_apart",
+         {"-j", "8", "--unique-names", "-o", "@out/", "@a/part.stl", "@b/part.stl", "@a/part.stl"},
+         nullptr,
+         0,
+         "",
+         {"out/part.stl", "out/part-2.stl", "out/part-3.stl"}},
+        {"folder_into_itself",
+         {"-o", "@p/", "@p"},
+         nullptr,
+         64,
+         "stlio: --output @p/: inputs of one name would be written to one file, which would keep "
+         "only the last; --unique-names numbers them apart (NAME.stl, NAME-2.stl, ...)\n  "
+         "@p/part.stl: @p/part.stl, @p/sub/part.stl\n" +
+             help,
+         {}},
+        {"onto_a_later_input",
+         {"--unique-names", "-o", "@p3/", "@p3/x/a.stl", "@p3/a.stl"},
+         nullptr,
+         1,
+         "stlio: cannot write @p3/a.stl: " + another + "\n",
+         {"p3/a-2.stl"}},
+        {"onto_a_later_input_forced",
+         {"--force", "--unique-names", "-o", "@p3/", "@p3/x/a.stl", "@p3/a.stl"},
+         nullptr,
+         1,
+         "stlio: cannot write @p3/a.stl: " + another + "\n",
+         {"p3/a-2.stl"}},
+        {"standard_input_file",
+         {"-o", "@x.stl", "-"},
+         "x.stl",
+         1,
+         "stlio: cannot write @x.stl: it is the input file (--force replaces it)\n",
+         {}},
+        {"standard_input_file_forced", {"--force", "-o", "@x.stl", "-"}, "x.stl", 0, "", {"x.stl"}},
+        {"no_input",
+         {"-o", "@x.stl"},
+         nullptr,
+         64,
+         "stlio: --output @x.stl without a FILE to import: name the input too\n" + help,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stltest::TempDir root;
+        const auto named = [&](std::string text) {
+            for (std::size_t at; (at = text.find('@')) != std::string::npos;)
+                text.replace(at, 1, root.path(""));
+            return text;
+        };
+        for (const auto& [name, bytes] : tree) {
+            std::filesystem::create_directories(
+                std::filesystem::path(root.path(name)).parent_path());
+            root.write(name, bytes);
+        }
+        std::vector<std::string> args = {"-q"};
+        for (const std::string& arg : c.args)
+            args.push_back(named(arg));
+        const auto result =
+            runTool(args, scratch, c.input ? root.path(c.input) : std::string("/dev/null"));
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err, named(c.err));
+        if (c.status == 64) {
+            EXPECT_EQ(result.out, "");
+            EXPECT_FALSE(std::filesystem::exists(root.path("out")));
+        }
+        // Every input keeps its bytes, but for the one forced; what is written reads back whole.
+        for (const auto& [name, bytes] : tree) {
+            if (std::find(c.written.begin(), c.written.end(), name) == c.written.end()) {
+                EXPECT_EQ(stltool::readWhole(root.path(name)), bytes) << name;
+            }
+        }
+        for (const std::string& name : c.written)
+            EXPECT_EQ(readBack(root.path(name))[1], 12) << name;
+    }
+}
+
+// An --output folder inside an input folder is not walked: what one run writes is no input of
+// the next, which gives the same files again.
+TEST_F(OutputRun, OutputFolderInsideTheInputFolderIsNotWalked) {
+    stltest::TempDir root;
+    std::filesystem::create_directories(root.path("p/sub"));
+    root.write("p/part.stl", stltest::asciiStl(cube(), "cube"));
+    root.write("p/sub/part.stl", stltest::binaryStl(cube()));
+    const std::string out = root.path("p/out");
+    const std::vector<std::string> args = {"-q", "--jsonl", "--unique-names",
+                                           "-o", out + "/", root.path("p")};
+    const auto first = runTool(args, scratch);
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.err, "");
+    const std::string written = stltool::readWhole(out + "/part-2.stl");
+    const auto again = runTool(args, scratch);
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.err, "stlio: " + out +
+                             ": warning: not searched for .stl files: it is the "
+                             "--output folder\n");
+    EXPECT_EQ(stltool::linesOf(again.out).size(), 2u);
+    EXPECT_EQ(stltool::readWhole(out + "/part-2.stl"), written);
+}
+
+// --output - writes the mesh to standard output, the bytes --output FILE writes, and the report
+// to standard error: text with each failure once, on its outcome line; JSON alone, so that it
+// parses.
+TEST_F(OutputRun, StandardOutputTakesTheMeshAndStandardErrorTheReport) {
+    const std::string good = scratch.write("good.stl", stltest::binaryStl(cube()));
+    std::vector<Facet> facets = cube();
+    facets[3].v2.z = std::nanf("");
+    const std::string withNan = scratch.write("nan.stl", stltest::binaryStl(facets));
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* input;  // standard input: a file of the scratch folder; none: /dev/null
+        const char* sameAs; // the file that --output writes with these arguments
+        int status;
+        const char* reportHolds; // in the text report on standard error; JSON when empty
+    };
+    const Case cases[] = {
+        {"binary",
+         {"-o", "-", good},
+         nullptr,
+         "same.stl",
+         0,
+         "  written         <stdout>: binary STL, 12 triangles, 1 shell turned to face "
+         "outwards\n"},
+        {"ascii_filter", {"--ascii", "-o", "-", "-"}, "good.stl", "same.stl", 0, "<stdin>\n"},
+        {"off_json", {"--json", "--format", "off", "-o", "-", good}, nullptr, "same.off", 0, ""},
+        {"nan_json", {"--json", "-o", "-", withNan}, nullptr, nullptr, 1, ""},
+        {"nan_text", {"-o", "-", withNan}, nullptr, nullptr, 1, "  not written     <stdout>: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"-q"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto run =
+            runTool(args, scratch, c.input ? scratch.path(c.input) : std::string("/dev/null"));
+        EXPECT_EQ(run.status, c.status);
+        if (c.sameAs) {
+            std::vector<std::string> toFile = args;
+            *(std::find(toFile.begin(), toFile.end(), "-o") + 1) = scratch.path(c.sameAs);
+            runTool(toFile, scratch, c.input ? scratch.path(c.input) : std::string("/dev/null"));
+            EXPECT_EQ(run.out, stltool::readWhole(scratch.path(c.sameAs)));
+        } else {
+            EXPECT_EQ(run.out, "");
+        }
+        if (*c.reportHolds) {
+            EXPECT_NE(run.err.find(c.reportHolds), std::string::npos) << run.err;
+            // No failure line beside the outcome line that carries the failure.
+            EXPECT_EQ(run.err.find("stlio: "), std::string::npos) << run.err;
+        } else {
+            const json doc = json::parse(run.err, nullptr, false);
+            ASSERT_FALSE(doc.is_discarded()) << run.err;
+            EXPECT_EQ(doc["files"][0]["output"]["path"], "<stdout>");
+            EXPECT_EQ(doc["files"][0]["output"]["written"], c.status == 0);
+            EXPECT_EQ(doc["exitStatus"], c.status);
+        }
+    }
+
+    // One mesh, never binary bytes onto a terminal, and never over the input behind it.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-o", "-", good, good}, {"-o", "-", scratch.path("")}}) {
+        const auto run = runTool(args, scratch);
+        EXPECT_EQ(run.status, 64);
+        EXPECT_EQ(run.err, "stlio: --output - writes one mesh to standard output: name one FILE, "
+                           "not a folder or several\nRun 'stlio --help' for the options.\n");
+    }
+    const auto terminal = stltool::runToolOnTerminal({"-o", "-", good});
+    EXPECT_EQ(terminal.status, 64);
+    EXPECT_NE(terminal.out.find("stlio: --output -: binary data is not written to a terminal"),
+              std::string::npos)
+        << terminal.out;
+    const std::string bytes = stltool::readWhole(good);
+    const std::string command = std::string(STLIO_TOOL) + " -q -o - '" + good + "' 1<>'" + good +
+                                "' 2>" + scratch.path("err");
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(stltool::readWhole(good), bytes);
+    EXPECT_NE(stltool::readWhole(scratch.path("err"))
+                  .find("  not written     <stdout>: it is the input file (--force replaces it)\n"),
+              std::string::npos);
+}
+
+// A replaced file keeps its permissions; one marked read-only is replaced only with --force; a
+// link is written through (the file it names replaced, the link kept), and the report says so.
+TEST_F(OutputRun, ReplacingKeepsTheModeRefusesReadOnlyAndWritesThroughLinks) {
+    const std::string old = "the file that was there";
+    struct Case {
+        const char* name;
+        mode_t mode;        // of out.stl, or of what the link names
+        const char* linkTo; // out.stl is a link to this file of the folder; none: a file
+        bool force;
+        int status;
+        std::string fact; // after "out.stl: ", names as @NAME
+    };
+    const std::string written = "binary STL, 12 triangles; replaces ";
+    const Case cases[] = {
+        {"private_file", 0600, nullptr, false, 0, written + old},
+        {"read_only", 0444, nullptr, false, 1, "it is read-only (--force replaces it)"},
+        {"read_only_forced", 0444, nullptr, true, 0, written + old},
+        {"link_to_another", 0640, "other.stl", false, 0,
+         written + "@other.stl, which the link names (the link stays)"},
+        {"link_to_the_input", 0644, "in.stl", false, 1,
+         "it is the input file (--force replaces it)"},
+        {"link_to_the_input_forced", 0644, "in.stl", true, 0,
+         written + "@in.stl, which the link names (the link stays)"},
+        {"dangling_link", 0, "missing.stl", false, 1,
+         "it is a link to a file that cannot be reached (No such file or directory)"},
+    };
+    const std::string before = stltest::asciiStl(cube(), "cube");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stltest::TempDir root;
+        const std::string folder = std::filesystem::canonical(root.path("")).string() + "/";
+        const std::string input = root.write("in.stl", before);
+        const std::string target = root.path("out.stl");
+        const std::string file = c.linkTo ? folder + c.linkTo : target;
+        if (c.linkTo) {
+            ASSERT_EQ(::symlink(c.linkTo, target.c_str()), 0);
+        }
+        if (c.mode != 0) {
+            if (std::filesystem::path(file).filename() != "in.stl")
+                root.write(std::filesystem::path(file).filename(), before);
+            ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        }
+        std::vector<std::string> args = {"-q", "-o", target, input};
+        if (c.force)
+            args.push_back("--force");
+        const auto result = runTool(args, scratch);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        std::string fact = c.fact;
+        for (std::size_t at; (at = fact.find('@')) != std::string::npos;)
+            fact.replace(at, 1, folder);
+        const std::string line =
+            std::string(c.status == 0 ? "  written         " : "  not written     ") + target +
+            ": " + fact + "\n";
+        EXPECT_NE(result.out.find(line), std::string::npos) << result.out;
+        if (c.linkTo) {
+            EXPECT_TRUE(std::filesystem::is_symlink(target));
+            EXPECT_EQ(std::filesystem::read_symlink(target), c.linkTo);
+        }
+        if (c.mode == 0) {
+            EXPECT_FALSE(std::filesystem::exists(file));
+            continue;
+        }
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        if (c.status == 0) {
+            EXPECT_EQ(readBack(file)[1], 12);
+        } else {
+            EXPECT_EQ(stltool::readWhole(file), before);
+        }
+    }
+}
+
+// A sheet of 2 * side * side triangles in the plane z = 0: a mesh big enough that writing it as
+// ASCII takes a while.
+std::string bigSheet(int side) {
+    std::vector<Facet> facets;
+    facets.reserve(2 * static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            const float x = static_cast<float>(i), y = static_cast<float>(j);
+            facets.push_back({{0, 0, 1}, {x, y, 0}, {x + 1, y, 0}, {x, y + 1, 0}});
+            facets.push_back({{0, 0, 1}, {x + 1, y, 0}, {x + 1, y + 1, 0}, {x, y + 1, 0}});
+        }
+    return stltest::binaryStl(facets);
+}
+
+// The temporary file of a write of out.stl in `folder`, once there is one.
+std::string partFileIn(const std::string& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".out.stl.") && name.ends_with(".part"))
+            return entry.path().string();
+    }
+    return {};
+}
+
+// SIGINT or SIGTERM in the middle of a write: the temporary file goes, the file it was to
+// replace stays as it was, and the run ends as one killed by the signal. The run is stopped
+// (SIGSTOP) once the temporary file is there, so the signal finds it mid-write.
+TEST_F(OutputRun, InterruptedWriteLeavesNothing) {
+    const std::string input = scratch.write("big.stl", bigSheet(600));
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
+        stltest::TempDir root;
+        const std::string target = root.write("out.stl", "what was there");
+        std::vector<std::string> args = {STLIO_TOOL, "-q", "--ascii", "-o", target, input};
+        std::vector<char*> argv = stltool::argvOf(args);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        stltool::addOutputFiles(actions, root.path(".stdout"), root.path(".stderr"));
+        // The signals as a shell's foreground job has them, whatever this process has.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t set;
+        sigemptyset(&set);
+        posix_spawnattr_setsigmask(&attributes, &set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        posix_spawnattr_setsigdefault(&attributes, &set);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, STLIO_TOOL, &actions, &attributes, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+
+        std::string part;
+        int status = 0;
+        for (int tries = 0; tries < 200000 && part.empty(); ++tries) {
+            part = partFileIn(root.path(""));
+            if (part.empty() && ::waitpid(pid, &status, WNOHANG) == pid)
+                FAIL() << "stlio ended before it wrote: "
+                       << stltool::readWhole(root.path(".stderr"));
+            if (part.empty())
+                ::usleep(100);
+        }
+        ASSERT_FALSE(part.empty()) << "no temporary file appeared";
+        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+        ASSERT_TRUE(WIFSTOPPED(status));
+        // Stopped mid-write: the file is there, not yet renamed.
+        ASSERT_TRUE(std::filesystem::exists(part)) << "the write ended before the stop";
+        ASSERT_EQ(::kill(pid, signal), 0);
+        ASSERT_EQ(::kill(pid, SIGCONT), 0);
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_FALSE(std::filesystem::exists(part));
+        EXPECT_EQ(partFileIn(root.path("")), "");
+        EXPECT_EQ(stltool::readWhole(target), "what was there");
+    }
+}
+
 TEST_F(OutputRun, FailedWriteIsStatusOneAndLeavesNoFile) {
     std::vector<Facet> facets = cube();
     facets[0].v1.x = std::nanf("");
@@ -270,6 +639,26 @@ TEST_F(OutputRun, SeveralFilesGoIntoAFolderUnderTheirOwnNames) {
         EXPECT_NEAR(volume, 1000.0, 1e-3);
     }
     EXPECT_EQ(doc["files"][1]["output"]["path"], folder + "/b.obj");
+}
+
+// The summary of a run that writes counts the meshes written and those that could not be.
+TEST_F(OutputRun, SummaryCountsTheMeshesNotWritten) {
+    const std::string a = scratch.write("a.stl", stltest::asciiStl(cube(), "a"));
+    const std::string b = scratch.write("b.stl", stltest::binaryStl(cube()));
+    const std::string c = scratch.write("c.stl", "solid c\nfacet normal 0 0 1\nouter loop\n" +
+                                                     std::string(90, ' ') + "\n");
+    const std::string folder = scratch.path("out");
+    std::filesystem::create_directory(folder);
+    const std::string locked = scratch.write("out/b.stl", "read-only");
+    ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+    const auto run = runTool({"-q", "-o", folder + "/", a, b, c}, scratch);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(stltool::linesOf(run.out).back(),
+              "3 files: 2 complete, 1 malformed; 24 triangles after clean-up; 1 mesh written, 1 "
+              "not written");
+    const auto one = runTool({"-q", "-o", folder + "/", a, a + ".gone"}, scratch);
+    EXPECT_EQ(stltool::linesOf(one.out).back(),
+              "2 files: 1 complete, 1 not opened; 12 triangles after clean-up; 1 mesh written");
 }
 
 TEST_F(OutputRun, OutputOptionsThatDoNotFitAreUsageErrorsBeforeAnyImport) {

@@ -4,6 +4,7 @@
 // captured, and its exit status.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pty.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -105,6 +106,39 @@ inline ToolResult runToolLimited(std::vector<std::string> args, const stltest::T
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
             ::dup2(err, 2) < 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+            ::_exit(127);
+        ::execv(STLIO_TOOL, argv.data());
+        ::_exit(127);
+    }
+    if (pid < 0)
+        return {};
+    return finishRun(true, pid, outPath, errPath);
+}
+
+// The user a test runs stlio as where permissions must hold: itself, or "nobody" for root,
+// whom no permission stops.
+inline bool runsAsNobody() {
+    return ::geteuid() == 0;
+}
+
+// stlio with `args` as runTool, as the user runsAsNobody() picks: the files it must reach have
+// to be open to all. Its output files are opened before the user changes.
+inline ToolResult runToolUnprivileged(std::vector<std::string> args,
+                                      const stltest::TempDir& scratch) {
+    args.insert(args.begin(), STLIO_TOOL);
+    const std::string outPath = scratch.path(".stdout"), errPath = scratch.path(".stderr");
+    std::vector<char*> argv = argvOf(args);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+            ::dup2(err, 2) < 0)
+            ::_exit(127);
+        const gid_t nobody = 65534;
+        if (runsAsNobody() &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
             ::_exit(127);
         ::execv(STLIO_TOOL, argv.data());
         ::_exit(127);

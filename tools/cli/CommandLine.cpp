@@ -6,8 +6,10 @@
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include "ExitStatus.h"
+#include "PathText.h"
 
 namespace stlio {
 
@@ -15,12 +17,13 @@ namespace {
 
 constexpr const char* helpFooter = R"(Exit status:
   0   every file gave a complete model
-  1   a file could not be opened or is not STL (missing, a directory, unreadable, too short)
-      or an output file could not be written (--output)
+  1   a file could not be opened or is not STL (missing, a directory, unreadable, too short,
+      a folder that cannot be read, a link to nothing) or an output file could not be written
   2   a file's STL data was malformed: the model has no product
   3   a file is too large for the importer (counts beyond an int), or it ran out of memory
-  64  the command line was wrong
-  With several files the highest status applies.
+  64  the command line was wrong, or two inputs would be written to one --output file
+  With several files the highest status applies. Interrupted (SIGINT, SIGTERM, SIGHUP), stlio
+  removes the files it was writing and ends as killed by the signal (130, 143, 129 in a shell).
 
 Examples:
   stlio                          import the bundled sample bracket and report on it
@@ -33,8 +36,13 @@ Examples:
   stlio -j 8 parts/              every .stl file under the folder, 8 at a time, and a summary
   stlio -j 8 --jsonl parts/ > parts.jsonl   one JSON line per file, in order
   stlio -o clean.stl part.stl    write the cleaned mesh as binary STL, facing outwards
+  stlio -q -o - --format off - < in.stl > out.off
+                                 a filter: the mesh on standard output, the report on
+                                 standard error
   stlio -o out/ --format ply *.stl
                                  write each file's mesh as out/NAME.ply
+  stlio -o out/ --unique-names a/ b/
+                                 each into out/, as part.stl, part-2.stl where names repeat
   stlio --split-solids cfd.stl   import each solid of a file of several on its own
 )";
 
@@ -84,8 +92,9 @@ bool wantsFolder(const std::string& target, const std::vector<std::string>& file
     return files.size() == 1 && files.front() != "-" && fs::is_directory(files.front(), error);
 }
 
+// `what` names paths as given: on one line, escaped as the report escapes them.
 int usageError(const std::string& what) {
-    fmt::print(stderr, "stlio: {}\nRun 'stlio --help' for the options.\n", what);
+    fmt::print(stderr, "stlio: {}\nRun 'stlio --help' for the options.\n", printablePath(what));
     return exitUsage;
 }
 
@@ -96,6 +105,21 @@ std::string resolveOutput(OutputSettings& output, const std::vector<std::string>
     std::optional<MeshFormat> named;
     if (!formatName.empty())
         named = formatOfPath("." + formatName, ascii);
+    if (output.target == "-") {
+        std::error_code error;
+        if (files.size() != 1 ||
+            (files.front() != "-" && std::filesystem::is_directory(files.front(), error)))
+            return "--output - writes one mesh to standard output: name one FILE, not a folder "
+                   "or several";
+        output.format = named.value_or(ascii ? MeshFormat::stlAscii : MeshFormat::stlBinary);
+        if (ascii && output.format != MeshFormat::stlAscii)
+            return "--ascii is for STL output only";
+        if ((output.format == MeshFormat::stlBinary || output.format == MeshFormat::ply) &&
+            ::isatty(STDOUT_FILENO))
+            return "--output -: binary data is not written to a terminal; redirect standard "
+                   "output, or choose --ascii or --format obj or off";
+        return {};
+    }
     output.intoFolder = wantsFolder(output.target, files);
     if (output.intoFolder) {
         std::error_code error;
@@ -158,17 +182,21 @@ int parseCommandLine(int argc, char** argv, ToolOptions& options) {
         ->check(jobsCheck);
 
     std::string target, formatName;
-    bool ascii = false, force = false;
+    bool ascii = false, force = false, uniqueNames = false;
     CLI::Option* output =
         app.add_option("-o,--output", target,
                        "Write each cleaned mesh to FILE (.stl, .ply, .obj, .off), or into a "
-                       "folder with several files")
+                       "folder with several files; '-' is standard output, and the report then "
+                       "goes to standard error")
             ->type_name("FILE");
-    app.add_option("--format", formatName, "The format written into an --output folder")
+    app.add_option("--format", formatName,
+                   "The format written into an --output folder or to standard output")
         ->type_name("FMT")
         ->check(CLI::IsMember(formatNames));
     app.add_flag("--ascii", ascii, "Write STL output as ASCII, not binary");
-    app.add_flag("--force", force, "Let --output replace an input file");
+    app.add_flag("--force", force, "Let --output replace the input file it is written for");
+    app.add_flag("--unique-names", uniqueNames,
+                 "Number the files of one base name apart in an --output folder");
     app.add_flag("--split-solids", options.splitSolids,
                  "Import each solid of an ASCII file of several on its own");
 
@@ -190,13 +218,22 @@ int parseCommandLine(int argc, char** argv, ToolOptions& options) {
                            "a file\nRun 'stlio --help' for the options.\n");
         return exitUsage;
     }
-    if (output->count() == 0 && (ascii || force || !formatName.empty()))
-        return usageError(fmt::format("{} is for --output, which is not given", ascii ? "--ascii"
-                                                                                : force
-                                                                                    ? "--force"
-                                                                                    : "--format"));
+    if (output->count() == 0 && (ascii || force || uniqueNames || !formatName.empty()))
+        return usageError(
+            fmt::format("{} is for --output, which is not given", ascii         ? "--ascii"
+                                                                  : force       ? "--force"
+                                                                  : uniqueNames ? "--unique-names"
+                                                                                : "--format"));
+    // The bundled sample is for a look at the tool: it is never written out over a file that
+    // was named for the output and not for the input.
+    if (output->count() > 0 && options.files.empty())
+        return usageError(
+            fmt::format("--output {} without a FILE to import: name the input too", target));
     if (output->count() > 0) {
-        options.output = OutputSettings{target, false, MeshFormat::stlBinary, force};
+        options.output.emplace();
+        options.output->target = target;
+        options.output->force = force;
+        options.output->uniqueNames = uniqueNames;
         if (const std::string wrong =
                 resolveOutput(*options.output, options.files, formatName, ascii);
             !wrong.empty())

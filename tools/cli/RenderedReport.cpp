@@ -44,6 +44,8 @@ ReportTally tallyOf(const FileReport& report) {
     ReportTally tally;
     tally.outcome = report.outcome;
     tally.exitStatus = exitStatusOf(report);
+    if (report.output)
+        tally.written = report.output->failure.empty();
     // A file imported solid by solid counts the triangles of its complete solids.
     if (report.outcome == Outcome::Complete && report.mesh)
         tally.triangles = report.mesh->triangles;
@@ -81,6 +83,8 @@ WaitingReport waitingReport(FileReport&& report, const ReportStyle& style) {
 }
 
 void printErrorLines(std::FILE* err, const FileReport& report, const ReportStyle& style) {
+    if (!style.errorLines)
+        return;
     printWarningLines(err, report);
     if (!style.oneTerminal)
         printFailureLine(err, report);

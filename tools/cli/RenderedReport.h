@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -19,9 +20,12 @@ struct ReportStyle {
     ReportForm form = ReportForm::Text;
     bool log = true;   // the importer's log lines, in text
     bool tree = false; // the whole model tree
-    // Standard output and error share a terminal: a failure is told once, in full on the text
-    // report's outcome line, and gets no failure line.
+    // Standard output and error share a terminal, or the report goes to standard error: a
+    // failure is told once, in full on the text report's outcome line, and gets no failure line.
     bool oneTerminal = false;
+    // The warning and failure lines on standard error; off where a JSON report goes there
+    // itself (--output -), which then holds that document alone.
+    bool errorLines = true;
 };
 
 // What a file adds to the run's exit status and summary.
@@ -29,6 +33,7 @@ struct ReportTally {
     Outcome outcome = Outcome::NotOpened;
     ExitStatus exitStatus = exitNotOpened; // the outcome's, or 1 where the mesh was not written
     long long triangles = 0;               // after clean-up, in a complete model
+    std::optional<bool> written;           // whether its mesh was written, where it had one
 };
 
 ReportTally tallyOf(const FileReport& report);

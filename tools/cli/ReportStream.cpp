@@ -18,10 +18,10 @@ void putText(std::FILE* stream, const std::string& text) {
 } // namespace
 
 ReportStream::ReportStream(const ReportStyle& style, const StlOptions& options, std::size_t files,
-                           FilesProgress& progress)
-    : style(style), files(files), progress(progress) {
+                           FilesProgress& progress, bool writes, std::FILE* out)
+    : style(style), files(files), out(out), progress(progress), summary(writes) {
     if (style.form == ReportForm::Json) {
-        document.emplace(stdout, runJsonIndent);
+        document.emplace(out, runJsonIndent);
         beginRunJson(*document, options);
     }
 }
@@ -29,12 +29,12 @@ ReportStream::ReportStream(const ReportStyle& style, const StlOptions& options, 
 void ReportStream::begin(std::size_t i) {
     progress.wipe();
     if (style.form == ReportForm::Text && i > 0)
-        std::fputc('\n', stdout);
+        std::fputc('\n', out);
 }
 
 void ReportStream::end(std::size_t i, const ReportTally& tally) {
     status = std::max(status, static_cast<int>(tally.exitStatus));
-    summary.add(tally.outcome, tally.triangles);
+    summary.add(tally.outcome, tally.triangles, tally.written);
     progress.show(i + 1);
 }
 
@@ -42,21 +42,21 @@ void ReportStream::write(std::size_t i, const FileReport& report) {
     begin(i);
     switch (style.form) {
     case ReportForm::Text:
-        printTextReport(stdout, report, {style.log, style.tree, style.oneTerminal});
+        printTextReport(out, report, {style.log, style.tree, style.oneTerminal});
         break;
     case ReportForm::Json:
         writeFileJson(*document, report, style.tree);
         document->flush();
         break;
     case ReportForm::JsonLines: {
-        JsonWriter line(stdout, JsonWriter::compact);
+        JsonWriter line(out, JsonWriter::compact);
         writeFileJson(line, report, style.tree);
         line.endLine();
         break;
     }
     }
     // The report and the failure line may go to one terminal: keep them in order.
-    std::fflush(stdout);
+    std::fflush(out);
     printErrorLines(stderr, report, style);
     end(i, tallyOf(report));
 }
@@ -66,8 +66,8 @@ void ReportStream::write(std::size_t i, const RenderedReport& rendered) {
     if (document)
         document->rendered(rendered.out);
     else
-        putText(stdout, rendered.out);
-    std::fflush(stdout);
+        putText(out, rendered.out);
+    std::fflush(out);
     putText(stderr, rendered.err);
     end(i, rendered.tally);
 }
@@ -78,8 +78,8 @@ int ReportStream::finish() {
         endRunJson(*document, status);
         document->flush();
     } else if (style.form == ReportForm::Text && files > 1) {
-        std::fputc('\n', stdout);
-        summary.print(stdout);
+        std::fputc('\n', out);
+        summary.print(out);
     }
     return status;
 }

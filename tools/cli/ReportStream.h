@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <optional>
 
 #include "FileReport.h"
@@ -18,9 +19,11 @@ namespace stlio {
 // progress line is wiped before each file's report and shown again after it.
 class ReportStream {
 public:
-    // The JSON document begins here: construct once nothing else can end the run first.
+    // The JSON document begins here: construct once nothing else can end the run first. The
+    // report goes to `out`: standard output, or standard error where the mesh takes the other.
+    // With `writes` (--output), the summary counts the meshes written.
     ReportStream(const ReportStyle& style, const StlOptions& options, std::size_t files,
-                 FilesProgress& progress);
+                 FilesProgress& progress, bool writes, std::FILE* out);
 
     // File i's report written as it is made: the file whose turn has come.
     void write(std::size_t i, const FileReport& report);
@@ -37,8 +40,9 @@ private:
 
     ReportStyle style;
     std::size_t files;
+    std::FILE* out;
     FilesProgress& progress;
-    std::optional<JsonWriter> document; // on standard output, for ReportForm::Json
+    std::optional<JsonWriter> document; // on `out`, for ReportForm::Json
     RunSummary summary;
     int status = exitComplete;
 };

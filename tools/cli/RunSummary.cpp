@@ -8,10 +8,12 @@
 
 namespace stlio {
 
-void RunSummary::add(Outcome outcome, long long kept) {
+void RunSummary::add(Outcome outcome, long long kept, std::optional<bool> wasWritten) {
     ++files;
     ++outcomes[static_cast<std::size_t>(outcome)];
     triangles += kept;
+    if (wasWritten)
+        ++(*wasWritten ? written : notWritten);
 }
 
 void RunSummary::print(std::FILE* out) const {
@@ -24,7 +26,12 @@ void RunSummary::print(std::FILE* out) const {
             separator = ", ";
         }
     }
-    fmt::print(out, "{}; {} after clean-up\n", line, counted(triangles, "triangle", "triangles"));
+    line += fmt::format("; {} after clean-up", counted(triangles, "triangle", "triangles"));
+    if (writes)
+        line += "; " + counted(written, "mesh written", "meshes written");
+    if (notWritten > 0)
+        line += fmt::format(", {} not written", notWritten);
+    fmt::print(out, "{}\n", line);
 }
 
 } // namespace stlio

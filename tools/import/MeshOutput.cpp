@@ -1,12 +1,22 @@
 #include "MeshOutput.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <system_error>
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <znGeom/CompactMesh.h>
+
+#include "PathText.h"
 
 namespace stlio {
 
@@ -40,6 +50,35 @@ std::string baseName(const std::string& path) {
     return name;
 }
 
+// The name in an --output folder of the mesh of the input named `shownAs`.
+std::string fileNameFor(MeshFormat format, const std::string& shownAs) {
+    return std::filesystem::path(baseName(shownAs)).replace_extension(extensionOf(format)).string();
+}
+
+// The second and later inputs of one name, in input order, renamed to the first "STEM-N.EXT"
+// (N from 2) that no input has and none renamed before took. Only the inputs that write count.
+void numberApart(std::vector<std::string>& names, const std::vector<PlannedInput>& inputs) {
+    std::set<std::string> taken;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (inputs[i].writes)
+            taken.insert(names[i]);
+    std::set<std::string> kept;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!inputs[i].writes || kept.insert(names[i]).second)
+            continue;
+        const std::filesystem::path name(names[i]);
+        const std::string stem = name.stem().string(), extension = name.extension().string();
+        for (long long n = 2;; ++n) {
+            std::string numbered = fmt::format("{}-{}{}", stem, n, extension);
+            if (taken.insert(numbered).second) {
+                names[i] = std::move(numbered);
+                kept.insert(names[i]);
+                break;
+            }
+        }
+    }
+}
+
 } // namespace
 
 const char* extensionOf(MeshFormat format) noexcept {
@@ -60,9 +99,67 @@ const char* extensionOf(MeshFormat format) noexcept {
 std::string outputPathFor(const OutputSettings& settings, const std::string& shownAs) {
     if (!settings.intoFolder)
         return settings.target;
-    const std::filesystem::path name =
-        std::filesystem::path(baseName(shownAs)).replace_extension(extensionOf(settings.format));
-    return (std::filesystem::path(settings.target) / name).string();
+    return (std::filesystem::path(settings.target) / fileNameFor(settings.format, shownAs))
+        .string();
+}
+
+FileIdentity identityOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return {};
+    return {true, info.st_dev, info.st_ino};
+}
+
+FileIdentity identityOf(int descriptor) {
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0)
+        return {};
+    return {true, info.st_dev, info.st_ino};
+}
+
+OutputPlan planOutputs(const OutputSettings& run, const std::vector<PlannedInput>& inputs) {
+    OutputPlan plan;
+    std::vector<std::string> names(inputs.size());
+    if (run.intoFolder) {
+        for (std::size_t i = 0; i < inputs.size(); ++i)
+            names[i] = fileNameFor(run.format, inputs[i].shownAs);
+        if (run.uniqueNames)
+            numberApart(names, inputs);
+    }
+    std::map<std::string, std::vector<std::size_t>> writers;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        OutputSettings& output = plan.outputs.emplace_back(run);
+        output.intoFolder = false;
+        if (run.intoFolder) {
+            output.folder = run.target;
+            output.target = (std::filesystem::path(run.target) / names[i]).string();
+        }
+        if (inputs[i].writes)
+            writers[output.target].push_back(i);
+    }
+    for (auto& [path, users] : writers)
+        if (users.size() > 1)
+            plan.clashes.push_back({path, std::move(users)});
+    std::sort(plan.clashes.begin(), plan.clashes.end(),
+              [](const OutputClash& a, const OutputClash& b) { return a.inputs < b.inputs; });
+
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        OutputSettings& output = plan.outputs[i];
+        const FileIdentity target =
+            output.target == "-" ? identityOf(STDOUT_FILENO) : identityOf(output.target);
+        if (!inputs[i].writes || !target.known)
+            continue;
+        const auto other = std::find_if(inputs.begin(), inputs.end(), [&](const PlannedInput& in) {
+            return &in != &inputs[i] && in.writes && in.identity == target;
+        });
+        if (other != inputs.end())
+            output.refusal = fmt::format("it is another input of the run, {}, which no output "
+                                         "replaces, not even with --force",
+                                         printablePath(other->shownAs));
+        else if (inputs[i].identity == target && !run.force)
+            output.refusal = "it is the input file (--force replaces it)";
+    }
+    return plan;
 }
 
 std::vector<unsigned char> outwardFlips(const MeshMeasures& measures,
@@ -107,6 +204,65 @@ MeshPiece viewPiece(std::string name, const znGeom::CompactMesh& mesh,
             flip};
 }
 
+namespace {
+
+// Whether the file of `info` is marked read-only (no write permission for anyone) or this user
+// may not write it; either way it is not replaced without --force.
+bool readOnly(const std::string& path, const struct stat& info) {
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+           ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
+// Writes the pieces to the file `record.path` names, made beside it and renamed over it, noting
+// whether a file was there and what kept it from being written. A link is written through: the
+// file it names is replaced and the link stays.
+void writeFile(const OutputSettings& settings, const std::string& inputPath,
+               std::span<const MeshPiece> pieces, const std::string& title, OutputRecord& record) {
+    std::error_code error;
+    const std::string& folder = settings.intoFolder ? settings.target : settings.folder;
+    if (!folder.empty() && !std::filesystem::create_directories(folder, error) && error) {
+        record.failure =
+            fmt::format("cannot make the folder {}: {}", printablePath(folder), error.message());
+        return;
+    }
+    std::string file = record.path;
+    struct stat input {
+    }, output{};
+    if (::lstat(file.c_str(), &output) == 0 && S_ISLNK(output.st_mode)) {
+        char* resolved = ::realpath(file.c_str(), nullptr);
+        if (!resolved) {
+            record.failure = fmt::format("it is a link to a file that cannot be reached ({})",
+                                         std::strerror(errno));
+            return;
+        }
+        file = resolved;
+        std::free(resolved);
+        record.linkTarget = file;
+    }
+    if (::stat(file.c_str(), &output) == 0) {
+        if (S_ISDIR(output.st_mode)) {
+            record.failure = "it is a folder";
+            return;
+        }
+        if (::stat(inputPath.c_str(), &input) == 0 && sameFile(input, output) && !settings.force) {
+            record.failure = "it is the input file (--force replaces it)";
+            return;
+        }
+        if (readOnly(file, output) && !settings.force) {
+            record.failure = "it is read-only (--force replaces it)";
+            return;
+        }
+        record.replaced = true;
+    }
+    record.failure = writeMesh(file, settings.format, pieces, title);
+    if (!record.failure.empty()) {
+        record.replaced = false;
+        record.linkTarget.clear();
+    }
+}
+
+} // namespace
+
 void writeOutput(const OutputSettings& settings, const std::string& inputPath,
                  const std::string& shownAs, std::span<const MeshPiece> pieces,
                  std::string_view title, OutputRecord record, FileReport& report) {
@@ -114,34 +270,22 @@ void writeOutput(const OutputSettings& settings, const std::string& inputPath,
     record.format = formatName(settings.format);
     for (const MeshPiece& piece : pieces)
         record.triangles += static_cast<long long>(piece.triangles.size() / 3);
+    const std::string fullTitle = fmt::format("stlio {}: {}", STLIO_VERSION, title);
+    const bool toStandardOutput = record.path == "-";
+    if (toStandardOutput)
+        record.path = standardOutputName;
 
-    std::error_code error;
-    if (settings.intoFolder && !std::filesystem::create_directories(settings.target, error) &&
-        error)
-        record.failure =
-            fmt::format("cannot make the folder {}: {}", settings.target, error.message());
-    struct stat input {
-    }, output{};
-    if (record.failure.empty() && ::stat(record.path.c_str(), &output) == 0) {
-        if (S_ISDIR(output.st_mode))
-            record.failure = "it is a folder";
-        else if (::stat(inputPath.c_str(), &input) == 0 && sameFile(input, output) &&
-                 !settings.force)
-            record.failure = "it is the input file (--force replaces it)";
-        else
-            record.replaced = true;
-    }
-    if (record.failure.empty()) {
-        const std::string fullTitle = fmt::format("stlio {}: {}", STLIO_VERSION, title);
-        record.failure = writeMesh(record.path, settings.format, pieces, fullTitle);
-        if (!record.failure.empty())
-            record.replaced = false;
-    }
+    if (!settings.refusal.empty())
+        record.failure = settings.refusal;
+    else if (toStandardOutput)
+        record.failure = writeMeshTo(STDOUT_FILENO, settings.format, pieces, fullTitle);
+    else
+        writeFile(settings, inputPath, pieces, fullTitle, record);
     if (record.failure.empty() && record.shellsAsImported > 0)
         report.warnings.push_back(fmt::format(
             "{} holds {} of {} shells as imported, not turned to face outwards: they are not "
             "closed or not consistently wound",
-            record.path, record.shellsAsImported, record.shells));
+            printablePath(record.path), record.shellsAsImported, record.shells));
     report.output = std::move(record);
 }
 

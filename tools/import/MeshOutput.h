@@ -19,13 +19,65 @@ class CompactMesh;
 
 namespace stlio {
 
-// Where and how the run writes what it imports.
+// Where and how the run writes what it imports: as the command line gives it, and (once the
+// run's outputs are planned) for one input, its own file.
 struct OutputSettings {
-    std::string target;      // the file; with `intoFolder`, the folder
+    std::string target;      // the file ("-": standard output); with `intoFolder`, the folder
     bool intoFolder = false; // each file under its own base name, with the format's extension
     MeshFormat format = MeshFormat::stlBinary;
-    bool force = false; // the input file itself may be replaced
+    bool force = false;       // the input file itself may be replaced
+    bool uniqueNames = false; // inputs of one base name are numbered apart (part.stl, part-2.stl)
+
+    // Set by planOutputs() for one input: the folder made first where missing (the --output
+    // folder), and why the plan refuses to write this input's mesh at all (empty: it does not).
+    std::string folder;
+    std::string refusal;
 };
+
+// The file an input is, by device and inode, where it could be examined.
+struct FileIdentity {
+    bool known = false;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file at `path`, links followed, or of an open descriptor.
+FileIdentity identityOf(const std::string& path);
+FileIdentity identityOf(int descriptor);
+
+// One input of the run as the plan sees it: the name it is shown under ("<stdin>" for "-"), the
+// file it is, and whether it is imported at all (not a folder reported as unreadable).
+struct PlannedInput {
+    std::string shownAs;
+    FileIdentity identity;
+    bool writes = true;
+};
+
+// Inputs that would all be written to one file: the file, and the inputs by index.
+struct OutputClash {
+    std::string path;
+    std::vector<std::size_t> inputs;
+};
+
+// The run's outputs, known before anything is imported: for each input, the settings its import
+// writes with (the target its own file, no longer a folder); and the files that more than one
+// input would be written to, which make the run a usage error.
+struct OutputPlan {
+    std::vector<OutputSettings> outputs;
+    std::vector<OutputClash> clashes;
+};
+
+// Plans the outputs of `inputs` under `run`. Into a folder, each input is its base name with the
+// format's extension; with `run.uniqueNames`, the second and later inputs of a name, in input
+// order, get the first free "NAME-2", "NAME-3", ... instead, so the names are the same whatever
+// the order the imports finish in. An output that is an input of the run (by device and inode,
+// through links and second names alike) is refused: its own input unless `run.force`, another
+// input that is imported always, since that input is read at a time -j does not fix.
+OutputPlan planOutputs(const OutputSettings& run, const std::vector<PlannedInput>& inputs);
+
+// What standard output (--output -) is called where the report names it.
+inline constexpr const char* standardOutputName = "<stdout>";
 
 // The extension `format` writes: ".stl", ".ply", ".obj", ".off".
 const char* extensionOf(MeshFormat format) noexcept;
@@ -58,8 +110,9 @@ MeshPiece viewPiece(std::string name, const znGeom::CompactMesh& mesh,
                     std::span<const unsigned char> flip);
 
 // Writes `pieces` for the input file at `inputPath` (named `shownAs`) as `settings` say, with
-// the binary title "stlio VERSION: TITLE". Refuses to replace the input file unless forced
-// (the same file by device and inode, whatever its name). `record` holds the shell counts; it
+// the binary title "stlio VERSION: TITLE". Writes nothing where the plan refused it, and refuses
+// to replace the input file unless forced (the same file by device and inode, whatever its name)
+// should it have become the target since. `record` holds the shell counts; it
 // goes into report.output with the path, the format and what went wrong, and a warning line
 // says which shells are written as imported.
 void writeOutput(const OutputSettings& settings, const std::string& inputPath,

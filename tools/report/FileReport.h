@@ -41,6 +41,8 @@ struct OutputRecord {
     long long triangles = 0;
     long long shells = 0;
     bool replaced = false; // a file of that name was there and is replaced
+    // Where `path` is a symbolic link: the file it names, which is written (the link stays).
+    std::string linkTarget;
     // Closed, consistently wound shells wound the wrong way for how they nest, written turned
     // (of them the voids, turned to face inwards), and the shells written as imported because
     // they are not closed or not consistently wound.

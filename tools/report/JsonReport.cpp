@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "PartsJson.h"
+#include "PathText.h"
 #include "ReportWords.h"
 
 namespace stlio {
@@ -158,9 +159,15 @@ void writeModel(JsonWriter& json, const ModelSummary& model) {
 
 } // namespace
 
+void writePathBytes(JsonWriter& json, std::string_view name, const std::string& path) {
+    if (!isUtf8(path))
+        json.member(std::string(name) + "Bytes", base64(path));
+}
+
 void writeFileMembers(JsonWriter& json, const FileReport& report, bool withTree) {
-    json.member("path", report.path)
-        .member("outcome", outcomeName(report.outcome))
+    json.member("path", report.path);
+    writePathBytes(json, "path", report.path);
+    json.member("outcome", outcomeName(report.outcome))
         .member("exitStatus", static_cast<int>(exitStatusOf(report)))
         .key("log")
         .strings(report.log);

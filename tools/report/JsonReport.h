@@ -1,12 +1,18 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "FileReport.h"
 #include "JsonWriter.h"
 #include "StlOptions.h"
 
 namespace stlio {
+
+// After the member `name` that holds a path: where the path is not UTF-8 (whose other bytes that
+// member writes as U+FFFD), the member NAMEBytes with all its bytes in base64, so that the file
+// it names can be found; nothing for a UTF-8 path, which the member holds byte for byte.
+void writePathBytes(JsonWriter& json, std::string_view name, const std::string& path);
 
 // One file as a JSON object, written where `json` stands; the tree goes in only when
 // `withTree` is set.

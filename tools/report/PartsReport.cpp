@@ -4,6 +4,7 @@
 
 #include "JsonReport.h"
 #include "PartsJson.h"
+#include "PathText.h"
 #include "ReportWords.h"
 
 namespace stlio {
@@ -25,10 +26,11 @@ void printOutputFact(std::FILE* out, const FileReport& report) {
         return;
     const OutputRecord& output = *report.output;
     if (!output.failure.empty()) {
-        printFact(out, "not written", fmt::format("{}: {}", output.path, output.failure));
+        printFact(out, "not written",
+                  fmt::format("{}: {}", printablePath(output.path), output.failure));
         return;
     }
-    std::string text = fmt::format("{}: {}, {}", output.path, output.format,
+    std::string text = fmt::format("{}: {}, {}", printablePath(output.path), output.format,
                                    counted(output.triangles, "triangle", "triangles"));
     if (output.shellsTurned > output.voidsTurned)
         text += fmt::format(", {} turned to face outwards",
@@ -39,25 +41,32 @@ void printOutputFact(std::FILE* out, const FileReport& report) {
     if (output.shellsAsImported > 0)
         text += fmt::format(", {} as imported (not closed or not consistently wound)",
                             counted(output.shellsAsImported, "shell", "shells"));
-    if (output.replaced)
+    if (!output.linkTarget.empty())
+        text += fmt::format("; replaces {}, which the link names (the link stays)",
+                            printablePath(output.linkTarget));
+    else if (output.replaced)
         text += "; replaces the file that was there";
     printFact(out, "written", text);
 }
 
 void printOutputFailure(std::FILE* out, const FileReport& report) {
     if (report.output && !report.output->failure.empty())
-        fmt::print(out, "stlio: cannot write {}: {}\n", report.output->path,
+        fmt::print(out, "stlio: cannot write {}: {}\n", printablePath(report.output->path),
                    report.output->failure);
 }
 
 void writeOutputJson(JsonWriter& json, const OutputRecord& output) {
-    json.beginObject()
-        .member("path", output.path)
-        .member("format", output.format)
+    json.beginObject().member("path", output.path);
+    writePathBytes(json, "path", output.path);
+    json.member("format", output.format)
         .member("written", output.failure.empty())
         .member("triangles", output.triangles)
-        .member("replaced", output.replaced)
-        .member("shellsTurned", output.shellsTurned)
+        .member("replaced", output.replaced);
+    if (!output.linkTarget.empty()) {
+        json.member("linkTarget", output.linkTarget);
+        writePathBytes(json, "linkTarget", output.linkTarget);
+    }
+    json.member("shellsTurned", output.shellsTurned)
         .member("shellsAsImported", output.shellsAsImported);
     if (output.voidsTurned > 0)
         json.member("voidsTurned", output.voidsTurned);
@@ -67,7 +76,7 @@ void writeOutputJson(JsonWriter& json, const OutputRecord& output) {
 }
 
 void printSolidsText(std::FILE* out, const FileReport& report, const TextStyle& style) {
-    fmt::print(out, "{}\n", report.path);
+    fmt::print(out, "{}\n", printablePath(report.path));
     printFact(
         out, "format",
         fmt::format("ASCII STL of {} solids, each imported on its own", report.solids.size()));

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "PartsReport.h"
+#include "PathText.h"
 #include "ReportWords.h"
 
 namespace stlio {
@@ -240,10 +241,11 @@ std::string outcomeInWords(const FileReport& report) {
 void printTextReport(std::FILE* out, const FileReport& report, const TextStyle& style) {
     if (!report.solids.empty())
         return printSolidsText(out, report, style);
-    fmt::print(out, "{}\n", report.path);
+    fmt::print(out, "{}\n", printablePath(report.path));
+    // The importer's lines name the file as it is named: escaped as the path is.
     if (style.log)
         for (const std::string& line : report.log)
-            fmt::print(out, "  log: {}\n", line);
+            fmt::print(out, "  log: {}\n", printablePath(line));
     if (report.classified) {
         printFact(out, "format",
                   fmt::format("{} STL, title {}", report.binary ? "binary" : "ASCII",
@@ -278,7 +280,7 @@ void printFailureLine(std::FILE* out, const FileReport& report) {
     }
     if (report.outcome == Outcome::Complete)
         return;
-    std::string line = fmt::format("stlio: {}: {}", report.path, report.reason);
+    std::string line = fmt::format("stlio: {}: {}", printablePath(report.path), report.reason);
     if (report.outcome == Outcome::Malformed || report.outcome == Outcome::TooLarge)
         line += ", the model has no product";
     fmt::print(out, "{}{}\n", line, failureDetails(report));
@@ -288,7 +290,7 @@ void printWarningLines(std::FILE* out, const FileReport& report) {
     for (const FileReport& solid : report.solids)
         printWarningLines(out, solid);
     for (const std::string& warning : report.warnings)
-        fmt::print(out, "stlio: {}: warning: {}\n", report.path, warning);
+        fmt::print(out, "stlio: {}: warning: {}\n", printablePath(report.path), warning);
 }
 
 } // namespace stlio

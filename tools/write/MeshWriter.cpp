@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "NameEnding.h"
@@ -280,21 +282,56 @@ void writeOff(Output& out, std::span<const MeshPiece> pieces, std::string_view t
     });
 }
 
+// The files being written now, which an interrupted run removes (abandonWrites). Each is made,
+// and renamed or removed, under the lock, so that at any time it is listed, or whole under its
+// name, or gone. Never destroyed: a signal may end the run while the process exits.
+struct WritesInFlight {
+    std::mutex lock;
+    std::vector<std::string> files;
+    bool abandoned = false; // no file is begun any more
+};
+
+WritesInFlight& inFlight() {
+    static WritesInFlight* const writes = new WritesInFlight;
+    return *writes;
+}
+
 // A new file beside `path` for the mesh to be written to, created for this run alone (never an
-// existing file), with the permissions a new file of the user gets.
+// existing file), with the permissions a new file of the user gets, and listed as in flight.
 int createBeside(const std::string& path, std::string& temporary) {
     static std::atomic<unsigned> serial{0};
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    WritesInFlight& writes = inFlight();
+    const std::lock_guard<std::mutex> held(writes.lock);
+    if (writes.abandoned) {
+        errno = EINTR;
+        return -1;
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = folder + "." + base + "." + std::to_string(::getpid()) + "-" +
                     std::to_string(serial++) + ".part";
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            writes.files.push_back(temporary);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     return -1;
+}
+
+// The file made by createBeside() renamed to `path` where `error` is 0, removed otherwise, and
+// no longer in flight; the errno of the rename where it fails.
+int finishBeside(const std::string& temporary, const std::string& path, int error) {
+    WritesInFlight& writes = inFlight();
+    const std::lock_guard<std::mutex> held(writes.lock);
+    if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(temporary.c_str());
+    std::erase(writes.files, temporary);
+    return error;
 }
 
 } // namespace
@@ -311,8 +348,10 @@ std::optional<MeshFormat> formatOfPath(std::string_view path, bool asciiStl) {
     return std::nullopt;
 }
 
-std::string writeMesh(const std::string& path, MeshFormat format, std::span<const MeshPiece> pieces,
-                      std::string_view title) {
+namespace {
+
+// What keeps the pieces from being written in `format`; empty when nothing does.
+std::string checkPieces(MeshFormat format, std::span<const MeshPiece> pieces) {
     std::uint64_t facets = 0;
     for (const MeshPiece& piece : pieces) {
         if (std::string problem = checkPiece(piece); !problem.empty())
@@ -321,17 +360,18 @@ std::string writeMesh(const std::string& path, MeshFormat format, std::span<cons
     }
     if (format == MeshFormat::stlBinary && facets > 0xFFFFFFFFu)
         return "more facets than binary STL counts";
+    return {};
+}
 
-    std::string temporary;
-    const int fd = createBeside(path, temporary);
-    if (fd < 0)
-        return std::string("cannot create a file beside it: ") + std::strerror(errno);
+// Writes the pieces through a buffer of its own to `fd`, which it closes; the errno of the first
+// failure, 0 when all went out.
+int writeAndClose(int fd, MeshFormat format, std::span<const MeshPiece> pieces,
+                  std::string_view title) {
     std::FILE* file = ::fdopen(fd, "wb");
     if (!file) {
         const int error = errno;
         ::close(fd);
-        ::unlink(temporary.c_str());
-        return std::string("cannot write: ") + std::strerror(error);
+        return error;
     }
     std::vector<char> buffer(1 << 20);
     std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
@@ -356,12 +396,52 @@ std::string writeMesh(const std::string& path, MeshFormat format, std::span<cons
     int error = out.ok ? 0 : errno;
     if (std::fclose(file) != 0 && error == 0)
         error = errno ? errno : EIO;
-    if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        return std::string("cannot write: ") + std::strerror(error);
+    return error;
+}
+
+} // namespace
+
+std::string writeMesh(const std::string& path, MeshFormat format, std::span<const MeshPiece> pieces,
+                      std::string_view title) {
+    if (std::string problem = checkPieces(format, pieces); !problem.empty())
+        return problem;
+    std::string temporary;
+    const int fd = createBeside(path, temporary);
+    if (fd < 0)
+        return std::string("cannot create a file beside it: ") + std::strerror(errno);
+    // The file replaced keeps its permissions, and its owner and group where this user may give
+    // them (the owner first: a change of owner clears the set-user-ID bit the mode may restore).
+    // Where it may not, the file is this user's, as a new file would be.
+    struct stat replaced {};
+    if (::stat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
+        [[maybe_unused]] const bool owned =
+            ::fchown(fd, replaced.st_uid, replaced.st_gid) == 0 ||
+            ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) == 0;
+        ::fchmod(fd, replaced.st_mode & 07777);
     }
+    const int error = finishBeside(temporary, path, writeAndClose(fd, format, pieces, title));
+    if (error != 0)
+        return std::string("cannot write: ") + std::strerror(error);
+    return {};
+}
+
+void abandonWrites() noexcept {
+    WritesInFlight& writes = inFlight();
+    const std::lock_guard<std::mutex> held(writes.lock);
+    writes.abandoned = true;
+    for (const std::string& file : writes.files)
+        ::unlink(file.c_str());
+    writes.files.clear();
+}
+
+std::string writeMeshTo(int descriptor, MeshFormat format, std::span<const MeshPiece> pieces,
+                        std::string_view title) {
+    if (std::string problem = checkPieces(format, pieces); !problem.empty())
+        return problem;
+    const int fd = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    const int error = fd < 0 ? errno : writeAndClose(fd, format, pieces, title);
+    if (error != 0)
+        return std::string("cannot write: ") + std::strerror(error);
     return {};
 }
 

@@ -35,11 +35,24 @@ struct MeshPiece {
 //
 // The file appears whole or not at all: the mesh is written to a new file in the same folder
 // and renamed over `path` once complete, so a run that stops leaves no part-written file and a
-// file of that name stays as it was until then. A NaN or infinite coordinate of a used vertex
-// is refused before anything is written.
+// file of that name stays as it was until then. A file replaced keeps its permissions (and its
+// owner and group, where this user may give them); its other hard links keep the old content.
+// `path` names the file itself: the caller resolves a link it means to write through. A NaN or
+// infinite coordinate of a used vertex is refused before anything is written.
 //
 // Returns the empty string on success, otherwise what went wrong, in words.
 std::string writeMesh(const std::string& path, MeshFormat format, std::span<const MeshPiece> pieces,
                       std::string_view title);
+
+// For a run that is being interrupted: removes the files writeMesh() is writing now, and makes
+// every write begun or finished after it fail, so that no file is left half-written or appears
+// later. Safe from any thread (not from a signal handler: it takes a lock).
+void abandonWrites() noexcept;
+
+// Writes the pieces as writeMesh() does, but to the open descriptor `descriptor` (standard
+// output), which stays open: in place, so a failure may leave part of the mesh written. What
+// writeMesh() refuses is refused before the first byte.
+std::string writeMeshTo(int descriptor, MeshFormat format, std::span<const MeshPiece> pieces,
+                        std::string_view title);
 
 } // namespace stlio
