@@ -44,9 +44,11 @@ using MeshSink = std::function<void(const znGeom::CompactMesh& mesh,
 // The stand-in records the clean-up per thread, and the import runs on this one. The merge is
 // asked to tell the triangles the file wrote with equal corners from those the tolerance
 // collapsed: it sees the corners as the importer read them, under the importer's own rules.
-void startCleanupRecord() noexcept {
+// That costs the merge a pass over the triangles, which an import whose model is kept, not
+// reported on, does not pay.
+void startCleanupRecord(bool wanted) noexcept {
     znGeom::resetMeshAlgorithmStats();
-    znGeom::countWrittenDegenerate(true);
+    znGeom::countWrittenDegenerate(wanted);
 }
 
 std::optional<CleanupCounts> cleanupRecord() {
@@ -55,7 +57,7 @@ std::optional<CleanupCounts> cleanupRecord() {
                          done.duplicatesRemoved, done.unusedVerticesRemoved};
 }
 #else
-void startCleanupRecord() noexcept {}
+void startCleanupRecord(bool) noexcept {}
 
 std::optional<CleanupCounts> cleanupRecord() {
     return std::nullopt;
@@ -104,13 +106,15 @@ void runImport(const ImportFrom& from, const std::string& name, const ImportSett
     // The group's tolerance goes into the importer before the import logs and uses it.
     importer.mergeVerticesTolerance();
     const znOS::Filename filename{znString::IString(name.c_str())};
-    startCleanupRecord();
+    const bool analysed = !settings.keepModel;
+    startCleanupRecord(analysed);
     const auto model =
         from.descriptor >= 0
             ? importer.importSTL(
                   znTranslatorStl::stlSource{from.descriptor, from.offset, from.length}, filename)
             : importer.importSTL(filename);
-    const std::optional<CleanupCounts> cleanup = cleanupRecord();
+    const std::optional<CleanupCounts> cleanup =
+        analysed ? cleanupRecord() : std::optional<CleanupCounts>();
     watch.reset();
     facts = importer.getFacts();
 
@@ -137,6 +141,11 @@ void runImport(const ImportFrom& from, const std::string& name, const ImportSett
         return;
     }
     const znGeom::CompactMesh& mesh = *report.model->meshes.front();
+    if (!analysed) {
+        report.outcome = Outcome::Complete;
+        settings.keepModel(model, mesh);
+        return;
+    }
     std::vector<std::uint32_t> shellOf;
     report.mesh = sink ? measureMesh(mesh, shellOf) : measureMesh(mesh);
     report.outcome = Outcome::Complete;
