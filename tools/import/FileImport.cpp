@@ -294,23 +294,35 @@ FileReport importSource(const ImportFrom& from, const std::string& name,
     return report;
 }
 
+// The report on `path`, which is `what` (a blockingKind()) and is not read.
+FileReport notRegularReport(const std::string& path, const char* what) {
+    FileReport report;
+    report.path = path;
+    report.outcome = Outcome::NotOpened;
+    report.reason = explainNotRegular(what).reason;
+    return report;
+}
+
 } // namespace
 
 FileReport importFile(const std::string& path, const ImportSettings& settings) {
+    struct stat info {};
+    if (settings.importerOpensFile) {
+        // Looked at, not opened: a pipe, socket or device is refused as below, and the importer
+        // opens anything else itself (refusing what became one since, by its own look).
+        if (::stat(path.c_str(), &info) == 0)
+            if (const char* what = blockingKind(info.st_mode))
+                return notRegularReport(path, what);
+        return importSource({}, path, settings);
+    }
     // The input is opened once, and every import of it (the whole file, each of its solids) reads
     // that descriptor. Opening does not wait for a pipe's writer, and a pipe, socket or device is
     // refused without a read, which could block.
     const Descriptor input{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
     ImportFrom from;
-    struct stat info {};
     if (input.fd >= 0 && ::fstat(input.fd, &info) == 0) {
-        if (const char* what = blockingKind(info.st_mode)) {
-            FileReport report;
-            report.path = path;
-            report.outcome = Outcome::NotOpened;
-            report.reason = explainNotRegular(what).reason;
-            return report;
-        }
+        if (const char* what = blockingKind(info.st_mode))
+            return notRegularReport(path, what);
         // A regular file is read as the importer reads one it opens: blocking.
         const int flags = ::fcntl(input.fd, F_GETFL);
         if (S_ISREG(info.st_mode) && info.st_size > 0 && flags >= 0 &&
