@@ -86,9 +86,10 @@ BAD_FILES = [
     ("text.stl", b"just some text, not STL at all\n" * 4, stlio.StlOpenError, 4, "not an STL"),
     ("cut-binary.stl", binary_stl(TETRAHEDRON)[:-10], stlio.StlOpenError, 4, "not an STL"),
     ("no-vertex.stl", b"solid x\n facet normal 0 0 0\n  outer loop\n   vertices 0 0 0\n" * 3,
-     stlio.StlDataError, 0, "STL file error: Found 0 vertices and 3 triangles."),
+     stlio.StlDataError, 0, "malformed ASCII STL data (Found 0 vertices and 3 triangles)"),
+    # The first thing wrong, not the last line the reader wrote about it.
     ("no-outer.stl", ascii_stl(TETRAHEDRON).replace(b"outer loop", b"inner loop", 1),
-     stlio.StlDataError, 0, "number of expected triangles doesn't match (4 versus 1)"),
+     stlio.StlDataError, 0, 'malformed ASCII STL data (expected "outer")'),
     # A header count past what the mesh's int holds, in a sparse file of the size it announces.
     ("huge.stl", "huge", stlio.StlDataError, 0, "too large"),
 ]
