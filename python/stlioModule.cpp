@@ -48,6 +48,13 @@ py::str decoded(PyObject* text) {
     return py::reinterpret_steal<py::str>(text);
 }
 
+// A log line, which holds the file's name as its bytes are: decoded as Python decodes a file
+// name (os.fsdecode), so that a name that is not UTF-8 comes back as the str it was given.
+py::str nameText(const std::string& bytes) {
+    return decoded(
+        PyUnicode_DecodeFSDefaultAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size())));
+}
+
 // The words of the report, with any byte that is not UTF-8 replaced, as the tool's JSON has them.
 py::str words(const std::string& bytes) {
     return decoded(
@@ -75,6 +82,7 @@ py::tuple meshArrays(HeldModel& kept) {
     return py::make_tuple(vertexArray, triangleArray);
 }
 
+// `path` is the file name's bytes, as the system takes them.
 py::dict readFile(const std::string& path, bool merge, float tolerance, bool removeDuplicates) {
     Options options(merge, tolerance, removeDuplicates);
     // The file read in the readers' own large pieces, as the importer reads a file it opens.
@@ -99,7 +107,10 @@ py::dict readFile(const std::string& path, bool merge, float tolerance, bool rem
     out["message"] = words(report.errorMessage);
     out["reason"] = words(report.reason);
     out["hint"] = words(report.hint);
-    out["log"] = report.log;
+    py::list log;
+    for (const std::string& line : report.log)
+        log.append(nameText(line));
+    out["log"] = log;
     if (report.classified) {
         out["format"] = report.binary ? "binary" : "ascii";
         out["title"] = words(report.title);
@@ -136,12 +147,22 @@ PYBIND11_MODULE(_stlio, module) {
     // importing it here puts it in `import stlio`, where a module built on NumPy is expected to
     // pay it, and a missing NumPy fails the import rather than a read.
     py::module_::import("numpy");
-    module.def("read_file", &readFile, py::arg("path"), py::arg("merge"), py::arg("tolerance"),
-               py::arg("remove_duplicates"),
-               "Imports one STL file as the stlio tool does; returns a dict of the outcome, the "
-               "reason and hint of a failure, the log lines, the title and counts of a classified "
-               "file and, for a complete model, vertex and triangle arrays over the model's mesh.");
-    module.def("report_file", &reportFile, py::arg("path"), py::arg("merge"), py::arg("tolerance"),
-               py::arg("remove_duplicates"), py::arg("tree"),
-               "The stlio tool's JSON report of one file, as text.");
+    // The path is bytes, the file name as the system takes it: stlio/__init__.py encodes a str
+    // as os.fsencode does and refuses a zero byte, which would end the name early.
+    module.def(
+        "read_file",
+        [](const py::bytes& path, bool merge, float tolerance, bool removeDuplicates) {
+            return readFile(std::string(path), merge, tolerance, removeDuplicates);
+        },
+        py::arg("path"), py::arg("merge"), py::arg("tolerance"), py::arg("remove_duplicates"),
+        "Imports one STL file as the stlio tool does; returns a dict of the outcome, the reason "
+        "and hint of a failure, the log lines, the title and counts of a classified file and, for "
+        "a complete model, vertex and triangle arrays over the model's mesh.");
+    module.def(
+        "report_file",
+        [](const py::bytes& path, bool merge, float tolerance, bool removeDuplicates, bool tree) {
+            return reportFile(std::string(path), merge, tolerance, removeDuplicates, tree);
+        },
+        py::arg("path"), py::arg("merge"), py::arg("tolerance"), py::arg("remove_duplicates"),
+        py::arg("tree"), "The stlio tool's JSON report of one file, as text.");
 }

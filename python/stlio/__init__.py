@@ -90,6 +90,16 @@ class Mesh:
                 f"{len(self.triangles)} triangles>")
 
 
+def _file_name(path):
+    """The name `path` gives, as the bytes the system takes and as the ``str`` the module's
+    objects carry, with a zero byte refused as ``open()`` refuses it."""
+    name = os.fspath(path)
+    encoded = os.fsencode(name)
+    if b"\0" in encoded:
+        raise ValueError("embedded null byte")
+    return encoded, os.fsdecode(name)
+
+
 def _failure(name, result):
     """The exception for an import that gave no complete model, from what the import told."""
     outcome, reason, code = result["outcome"], result["reason"], result["code"]
@@ -135,12 +145,13 @@ def _check_tolerance(merge, tolerance):
 def read(path, *, merge=True, tolerance=None, remove_duplicates=True):
     """Imports one STL file (ASCII or binary) and returns its cleaned mesh as a :class:`Mesh`.
 
-    ``path`` is a ``str``, ``bytes`` or ``os.PathLike``. The file is opened once and imported as
-    the ``stlio`` tool imports it. With ``merge`` (the default), vertices
-    closer than ``tolerance`` (default 1e-5, in the file's units) are merged into the first of
-    them; ``merge=False`` only compacts the mesh, and then no tolerance may be given. With
-    ``remove_duplicates`` (the default), triangles that repeat an earlier one (in any corner
-    order) are removed.
+    ``path`` is a ``str``, ``bytes`` or ``os.PathLike``: a ``str`` is encoded as ``os.fsencode``
+    does and ``bytes`` are the name as they are, UTF-8 or not; a name with a zero byte raises
+    ``ValueError``, as ``open()`` does. The file is opened once and imported as the ``stlio`` tool
+    imports it. With ``merge`` (the default), vertices closer than ``tolerance`` (default 1e-5, in
+    the file's units) are merged into the first of them; ``merge=False`` only compacts the mesh,
+    and then no tolerance may be given. With ``remove_duplicates`` (the default), triangles that
+    repeat an earlier one (in any corner order) are removed.
 
     The import releases the interpreter's lock, so threads import in parallel.
 
@@ -151,8 +162,8 @@ def read(path, *, merge=True, tolerance=None, remove_duplicates=True):
     bad arguments, before any import.
     """
     tolerance = _check_tolerance(merge, tolerance)
-    name = os.fsdecode(os.fspath(path))
-    result = _stlio.read_file(name, bool(merge), tolerance, bool(remove_duplicates))
+    encoded, name = _file_name(path)
+    result = _stlio.read_file(encoded, bool(merge), tolerance, bool(remove_duplicates))
     if result["outcome"] != "complete":
         raise _failure(name, result)
     return Mesh(result["vertices"], result["triangles"], result["format"], result["title"],
@@ -166,10 +177,10 @@ def report(path, *, merge=True, tolerance=None, remove_duplicates=True, tree=Fal
     the tool's own analysis. With ``tree``, the model tree too.
 
     A file that gives no complete model is reported, not raised: its ``outcome`` and ``error``
-    say why. Bad arguments raise ``ValueError`` or ``TypeError`` before any import, as for
-    :func:`read`.
+    say why. ``path`` is taken as by :func:`read`, and bad arguments raise ``ValueError`` or
+    ``TypeError`` before any import, as for :func:`read`.
     """
     tolerance = _check_tolerance(merge, tolerance)
-    name = os.fsdecode(os.fspath(path))
-    return json.loads(_stlio.report_file(name, bool(merge), tolerance, bool(remove_duplicates),
+    encoded, _ = _file_name(path)
+    return json.loads(_stlio.report_file(encoded, bool(merge), tolerance, bool(remove_duplicates),
                                          bool(tree)))

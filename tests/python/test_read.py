@@ -56,6 +56,31 @@ def test_path_may_be_str_bytes_or_pathlike(as_path):
     assert len(stlio.read(as_path(SAMPLE)).triangles) == 572
 
 
+def test_a_name_that_is_not_utf8_opens_that_file(tmp_path):
+    name = os.fsencode(tmp_path) + b"/part-\xff.stl"
+    with open(SAMPLE, "rb") as sample, open(name, "wb") as copy:
+        copy.write(sample.read())
+    mesh = stlio.read(name)
+    assert len(mesh.triangles) == 572
+    assert mesh.path == os.fsdecode(name) and mesh.log[-1].endswith(mesh.path)
+    assert stlio.report(name)["outcome"] == "complete"
+    with pytest.raises(stlio.StlOpenError) as raised:
+        stlio.read(name + b".gone")
+    assert raised.value.path == os.fsdecode(name + b".gone")
+
+
+@pytest.mark.parametrize("as_path", [str, os.fsencode, pathlib.Path])
+@pytest.mark.parametrize("call", [stlio.read, stlio.report])
+def test_a_name_with_a_zero_byte_is_refused_as_open_refuses_it(as_path, call):
+    # The part before the zero names the sample: nothing of it may be imported.
+    name = as_path(SAMPLE + "\0.broken")
+    with pytest.raises(ValueError, match="embedded null byte") as raised:
+        call(name)
+    assert not isinstance(raised.value, stlio.StlError)
+    with pytest.raises(ValueError, match="embedded null byte"):
+        open(name, "rb")
+
+
 def test_options_reach_the_import(write):
     # Two copies of a facet, the second shifted by 1e-4, and one exact duplicate.
     shifted = np.asarray(TETRAHEDRON[0], dtype=np.float32) + np.float32(1e-4)
