@@ -4,6 +4,8 @@ import errno
 import math
 import os
 import pathlib
+import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -141,6 +143,24 @@ def test_refusals_raise_with_the_importer_code(tmp_path, name, data, error, code
     assert failure.log[0] == "STLImport option 'wantMergeVertices' is true"
     if code == 3:
         assert failure.errno == errno.ENOENT
+
+
+def test_an_import_out_of_memory_raises_memory_error(tmp_path):
+    # 20 million facets want 720 MB of corners at once; the process may map 256 MB more than it
+    # has when it starts the read.
+    path = tmp_path / "huge.stl"
+    path.write_bytes(binary_stl([], count=20_000_000))
+    os.truncate(path, 84 + 50 * 20_000_000)
+    script = ("import resource, sys, stlio\n"
+              "size = int(open('/proc/self/statm').read().split()[0]) * resource.getpagesize()\n"
+              "resource.setrlimit(resource.RLIMIT_AS, (size + (256 << 20),) * 2)\n"
+              "try:\n"
+              "    stlio.read(sys.argv[1])\n"
+              "except MemoryError as e:\n"
+              "    print(type(e).__name__, e)\n")
+    done = subprocess.run([sys.executable, "-c", script, str(path)], capture_output=True,
+                          encoding="utf-8")
+    assert done.stdout == f"MemoryError {path}: out of memory\n", done.stderr
 
 
 BAD_ARGUMENTS = [
