@@ -17,6 +17,7 @@
 #include <stlImport.h>
 #include <znBase/Filename.h>
 #include <znBase/IString.h>
+#include <znModelDefn/all.h>
 #include <znModelDefn/options.h>
 
 // The one use of the host stand-in beyond the host contract: what the clean-up did. Without it
@@ -87,6 +88,41 @@ void warnAboutTolerance(const StlOptions& options, FileReport& report) {
             counted(facets, "facet", "facets")));
 }
 
+// The first mesh below `item`, as the model tree lists it; null when there is none.
+const znGeom::CompactMesh* firstMeshOf(const znModelDefn::geometric_representation_item& item) {
+    if (const auto* set = dynamic_cast<const znModelDefn::geometric_set*>(&item)) {
+        for (int i = 0; i < set->getNumItems(); ++i)
+            if (const auto& child = set->getItem(i))
+                if (const znGeom::CompactMesh* mesh = firstMeshOf(*child))
+                    return mesh;
+    } else if (const auto* meshItem = dynamic_cast<const znModelDefn::geometric_mesh*>(&item)) {
+        if (const auto& detail = meshItem->getDetail())
+            if (const auto& data = detail->getMeshData())
+                for (int i = 0; i < data->getNumMeshes(); ++i)
+                    if (const auto& wrapper = data->getMesh(i))
+                        if (const auto& mesh = wrapper->getMesh())
+                            return mesh.get();
+    }
+    return nullptr;
+}
+
+// The first mesh below the product shapes of `m`, the one summarizeModel() lists first, found
+// without building the tree the report shows; null when there is none.
+const znGeom::CompactMesh* firstMesh(const znModelDefn::model& m) {
+    for (int i = 0; i < m.modelProduct.getNumProductShapes(); ++i) {
+        const auto& product = m.modelProduct.getProductShape(i);
+        const auto* shape = product
+                                ? dynamic_cast<const znModelDefn::geometric_shape_representation*>(
+                                      product->getShape().get())
+                                : nullptr;
+        for (int j = 0; shape && j < shape->getNumItems(); ++j)
+            if (const auto& item = shape->getItem(j))
+                if (const znGeom::CompactMesh* mesh = firstMeshOf(*item))
+                    return mesh;
+    }
+    return nullptr;
+}
+
 // Where an import reads: a byte range of a descriptor the tool holds open, or (no descriptor)
 // the file of the import's name, which the importer opens itself.
 struct ImportFrom {
@@ -135,17 +171,20 @@ void runImport(const ImportFrom& from, const std::string& name, const ImportSett
     report.title = escapeUnprintable(facts.title);
     if (report.binary)
         report.zeroNormalFacets = facts.zeroNormalFacets;
+    if (!analysed) {
+        // The model is handed over without its summary, which the report alone needs.
+        const znGeom::CompactMesh* mesh = firstMesh(*model);
+        report.outcome = mesh ? Outcome::Complete : Outcome::Malformed;
+        if (mesh)
+            settings.keepModel(model, *mesh);
+        return;
+    }
     report.model = summarizeModel(*model);
     if (report.model->productShapes == 0 || report.model->meshes.empty()) {
         report.outcome = Outcome::Malformed; // explained by the caller, from the facts
         return;
     }
     const znGeom::CompactMesh& mesh = *report.model->meshes.front();
-    if (!analysed) {
-        report.outcome = Outcome::Complete;
-        settings.keepModel(model, mesh);
-        return;
-    }
     std::vector<std::uint32_t> shellOf;
     report.mesh = sink ? measureMesh(mesh, shellOf) : measureMesh(mesh);
     report.outcome = Outcome::Complete;

@@ -43,9 +43,9 @@ struct ImportSettings {
     // at the name, and a file of several solids split (splitSolids) is opened again to read them.
     bool importerOpensFile = false;
     // Set: the model of a complete import is handed over here, with its mesh, and nothing of it
-    // is analysed, recorded or written (no measures, clean-up counts or warnings in the report),
-    // for a host that keeps the model rather than a report of it. The mesh is the model's, and
-    // lives as long as a reference to the model does.
+    // is summarized, analysed, recorded or written (no model summary, measures, clean-up counts
+    // or warnings in the report), for a host that keeps the model rather than a report of it. The
+    // mesh is the model's, and lives as long as a reference to the model does.
     std::function<void(const zn::Reference<znModelDefn::model>& model,
                        const znGeom::CompactMesh& mesh)>
         keepModel;
