@@ -1,54 +1,28 @@
-// The compiled core of the Python module `stlio`: one import of one file through the library,
-// with the interpreter's lock released, and its mesh handed to NumPy without a copy.
-// stlio/__init__.py checks the arguments and turns failures into the module's exceptions.
+// The compiled core of the Python module `stlio`: one import of one file through the stlio tool's
+// import floor, as the tool imports it, with the interpreter's lock released, and the mesh of a
+// complete model handed to NumPy without a copy. stlio/__init__.py checks the arguments and turns
+// failures into the module's exceptions.
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include <climits>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <znBase/Filename.h>
-#include <znBase/IString.h>
+#include <znBase/Reference.h>
+#include <znGeom/CompactMesh.h>
 #include <znModelDefn/model.h>
+#include <znModelDefn/options.h>
 
 #include "FileImport.h"
 #include "JsonReport.h"
-#include "LogLines.h"
 #include "OptionGate.h"
-#include "stlImport.h"
 
 namespace py = pybind11;
 
 namespace {
-
-// The importer, opened for what it keeps about the file in its protected fields.
-class ModuleImport : public znTranslatorStl::stlImport {
-public:
-    bool readBinary() const noexcept { return isBinary; }
-    const char* headerText() const noexcept { return header.c_str(); }
-    zn::Reference<znGeom::CompactMesh> cleanedMesh() const { return mesh; }
-    // A binary file's facet count as its header gives it, 0 to 2^32 - 1.
-    long long headerFacets() const noexcept {
-        return static_cast<long long>(static_cast<unsigned>(triangleCount));
-    }
-};
-
-// What an import gives Python. `outcome` is "complete", "not opened", "malformed" or
-// "too large"; the arrays are set only for a complete model.
-struct ImportOutcome {
-    std::string outcome;
-    int code = 0;
-    std::string message;
-    std::vector<std::string> log;
-    std::string format; // "binary" or "ascii", once the file was classified
-    std::string header; // the importer's header text: the first bytes, up to a zero byte
-    zn::Reference<znModelDefn::model> model;
-    zn::Reference<znGeom::CompactMesh> mesh;
-};
 
 // Keeps the model, and with it the mesh storage the arrays view, until NumPy lets go of them.
 struct HeldModel {
@@ -56,43 +30,43 @@ struct HeldModel {
     zn::Reference<znGeom::CompactMesh> mesh;
 };
 
-ImportOutcome importFile(const std::string& path, const znModelDefn::velmo_options& options) {
-    ImportOutcome result;
-    stlio::LogLines log; // this thread's lines, whatever other threads import meanwhile
-    {
-        stlio::python::OptionGate::Pass pass(options);
-        ModuleImport importer;
-        importer.mergeVerticesTolerance(); // the group's tolerance, logged and used
-        result.model = importer.importSTL(znOS::Filename{znString::IString(path.c_str())});
-        result.code = importer.getError();
-        result.message = importer.getImportErrorMessage().c_str();
-        if (result.model) {
-            result.format = importer.readBinary() ? "binary" : "ascii";
-            result.header = importer.headerText();
-            if (result.model->modelProduct.getNumProductShapes() > 0 && importer.cleanedMesh()) {
-                result.outcome = "complete";
-                result.mesh = importer.cleanedMesh();
-            } else if (importer.readBinary() && importer.headerFacets() > INT_MAX / 3) {
-                result.outcome = "too large";
-            } else {
-                result.outcome = "malformed";
-            }
-        } else {
-            result.outcome = "not opened";
-        }
+// The import settings of the arguments, and the "stl" option group held at them while a Pass
+// lives.
+struct Options {
+    znModelDefn::velmo_options group;
+    stlio::ImportSettings settings;
+
+    Options(bool merge, float tolerance, bool removeDuplicates)
+        : group{merge, tolerance, removeDuplicates} {
+        settings.options = {merge, removeDuplicates, tolerance};
     }
-    result.log = log.take();
-    if (result.outcome != "complete")
-        result.model = nullptr; // a failed import hands nothing to Python
-    return result;
+};
+
+py::str decoded(PyObject* text) {
+    if (!text)
+        throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(text);
+}
+
+// A log line, which holds the file's name as its bytes are: decoded as Python decodes a file
+// name (os.fsdecode), so that a name that is not UTF-8 comes back as the str it was given.
+py::str nameText(const std::string& bytes) {
+    return decoded(
+        PyUnicode_DecodeFSDefaultAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size())));
+}
+
+// The words of the report, with any byte that is not UTF-8 replaced, as the tool's JSON has them.
+py::str words(const std::string& bytes) {
+    return decoded(
+        PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "replace"));
 }
 
 // The arrays over the mesh's own storage, kept alive by one capsule that holds the model.
-py::tuple meshArrays(ImportOutcome& result) {
-    znGeom::CompactMesh& mesh = *result.mesh;
+py::tuple meshArrays(HeldModel& kept) {
+    znGeom::CompactMesh& mesh = *kept.mesh;
     const auto vertices = static_cast<py::ssize_t>(mesh.getNumVertices());
     const auto triangles = static_cast<py::ssize_t>(mesh.getNumTriangles());
-    auto* held = new HeldModel{std::move(result.model), std::move(result.mesh)};
+    auto* held = new HeldModel{std::move(kept)};
     const py::capsule owner(held, [](void* p) { delete static_cast<HeldModel*>(p); });
     // An empty mesh may have no storage at all; NumPy still wants a valid address.
     static float noVertex[3];
@@ -108,22 +82,43 @@ py::tuple meshArrays(ImportOutcome& result) {
     return py::make_tuple(vertexArray, triangleArray);
 }
 
+// `path` is the file name's bytes, as the system takes them.
 py::dict readFile(const std::string& path, bool merge, float tolerance, bool removeDuplicates) {
-    const znModelDefn::velmo_options options{merge, tolerance, removeDuplicates};
-    ImportOutcome result;
+    Options options(merge, tolerance, removeDuplicates);
+    // The file read in the readers' own large pieces, as the importer reads a file it opens.
+    options.settings.importerOpensFile = true;
+    HeldModel kept;
+    // Called while the import holds the model: the mesh is the model's, which the model keeps.
+    // Nothing else holds the model from here on, so its mesh may be handed out to be written.
+    options.settings.keepModel = [&kept](const zn::Reference<znModelDefn::model>& model,
+                                         const znGeom::CompactMesh& mesh) {
+        kept.model = model;
+        kept.mesh = const_cast<znGeom::CompactMesh*>(&mesh);
+    };
+    stlio::FileReport report;
     {
         py::gil_scoped_release unlocked;
-        result = importFile(path, options);
+        const stlio::python::OptionGate::Pass pass(options.group);
+        report = stlio::importFile(path, options.settings);
     }
     py::dict out;
-    out["outcome"] = result.outcome;
-    out["code"] = result.code;
-    out["message"] = result.message;
-    out["log"] = result.log;
-    out["format"] = result.format.empty() ? py::object(py::none()) : py::str(result.format);
-    out["header"] = py::bytes(result.header);
-    if (result.outcome == "complete") {
-        py::tuple arrays = meshArrays(result);
+    out["outcome"] = stlio::outcomeName(report.outcome);
+    out["code"] = report.importError;
+    out["message"] = words(report.errorMessage);
+    out["reason"] = words(report.reason);
+    out["hint"] = words(report.hint);
+    py::list log;
+    for (const std::string& line : report.log)
+        log.append(nameText(line));
+    out["log"] = log;
+    if (report.classified) {
+        out["format"] = report.binary ? "binary" : "ascii";
+        out["title"] = words(report.title);
+        out["triangles_read"] = report.trianglesRead;
+        out["vertices_read"] = report.verticesRead;
+    }
+    if (report.outcome == stlio::Outcome::Complete && kept.model) {
+        py::tuple arrays = meshArrays(kept);
         out["vertices"] = arrays[0];
         out["triangles"] = arrays[1];
     }
@@ -133,14 +128,12 @@ py::dict readFile(const std::string& path, bool merge, float tolerance, bool rem
 // The tool's report of one file, as its JSON text: the same analysis and the same members.
 std::string reportFile(const std::string& path, bool merge, float tolerance, bool removeDuplicates,
                        bool tree) {
-    const znModelDefn::velmo_options options{merge, tolerance, removeDuplicates};
+    const Options options(merge, tolerance, removeDuplicates);
     std::string text;
     {
         py::gil_scoped_release unlocked;
-        stlio::ImportSettings settings;
-        settings.options = {merge, removeDuplicates, tolerance};
-        stlio::python::OptionGate::Pass pass(options);
-        text = stlio::fileJsonLine(stlio::importFile(path, settings), tree);
+        const stlio::python::OptionGate::Pass pass(options.group);
+        text = stlio::fileJsonLine(stlio::importFile(path, options.settings), tree);
     }
     return text;
 }
@@ -154,11 +147,22 @@ PYBIND11_MODULE(_stlio, module) {
     // importing it here puts it in `import stlio`, where a module built on NumPy is expected to
     // pay it, and a missing NumPy fails the import rather than a read.
     py::module_::import("numpy");
-    module.def("read_file", &readFile, py::arg("path"), py::arg("merge"), py::arg("tolerance"),
-               py::arg("remove_duplicates"),
-               "Imports one STL file; returns a dict of the outcome, the log lines and, for a "
-               "complete model, vertex and triangle arrays over the model's mesh.");
-    module.def("report_file", &reportFile, py::arg("path"), py::arg("merge"), py::arg("tolerance"),
-               py::arg("remove_duplicates"), py::arg("tree"),
-               "The stlio tool's JSON report of one file, as text.");
+    // The path is bytes, the file name as the system takes it: stlio/__init__.py encodes a str
+    // as os.fsencode does and refuses a zero byte, which would end the name early.
+    module.def(
+        "read_file",
+        [](const py::bytes& path, bool merge, float tolerance, bool removeDuplicates) {
+            return readFile(std::string(path), merge, tolerance, removeDuplicates);
+        },
+        py::arg("path"), py::arg("merge"), py::arg("tolerance"), py::arg("remove_duplicates"),
+        "Imports one STL file as the stlio tool does; returns a dict of the outcome, the reason "
+        "and hint of a failure, the log lines, the title and counts of a classified file and, for "
+        "a complete model, vertex and triangle arrays over the model's mesh.");
+    module.def(
+        "report_file",
+        [](const py::bytes& path, bool merge, float tolerance, bool removeDuplicates, bool tree) {
+            return reportFile(std::string(path), merge, tolerance, removeDuplicates, tree);
+        },
+        py::arg("path"), py::arg("merge"), py::arg("tolerance"), py::arg("remove_duplicates"),
+        py::arg("tree"), "The stlio tool's JSON report of one file, as text.");
 }

@@ -14,6 +14,12 @@ class StlError(Exception):
     path: str | None
     log: list[str]
     reason: str
+    hint: str
+    outcome: str
+    format: str | None
+    title: str | None
+    triangles_read: int | None
+    vertices_read: int | None
 
 class StlOpenError(StlError, OSError): ...
 class StlDataError(StlError, ValueError): ...

@@ -4,6 +4,8 @@ import errno
 import math
 import os
 import pathlib
+import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -56,6 +58,31 @@ def test_path_may_be_str_bytes_or_pathlike(as_path):
     assert len(stlio.read(as_path(SAMPLE)).triangles) == 572
 
 
+def test_a_name_that_is_not_utf8_opens_that_file(tmp_path):
+    name = os.fsencode(tmp_path) + b"/part-\xff.stl"
+    with open(SAMPLE, "rb") as sample, open(name, "wb") as copy:
+        copy.write(sample.read())
+    mesh = stlio.read(name)
+    assert len(mesh.triangles) == 572
+    assert mesh.path == os.fsdecode(name) and mesh.log[-1].endswith(mesh.path)
+    assert stlio.report(name)["outcome"] == "complete"
+    with pytest.raises(stlio.StlOpenError) as raised:
+        stlio.read(name + b".gone")
+    assert raised.value.path == os.fsdecode(name + b".gone")
+
+
+@pytest.mark.parametrize("as_path", [str, os.fsencode, pathlib.Path])
+@pytest.mark.parametrize("call", [stlio.read, stlio.report])
+def test_a_name_with_a_zero_byte_is_refused_as_open_refuses_it(as_path, call):
+    # The part before the zero names the sample: nothing of it may be imported.
+    name = as_path(SAMPLE + "\0.broken")
+    with pytest.raises(ValueError, match="embedded null byte") as raised:
+        call(name)
+    assert not isinstance(raised.value, stlio.StlError)
+    with pytest.raises(ValueError, match="embedded null byte"):
+        open(name, "rb")
+
+
 def test_options_reach_the_import(write):
     # Two copies of a facet, the second shifted by 1e-4, and one exact duplicate.
     shifted = np.asarray(TETRAHEDRON[0], dtype=np.float32) + np.float32(1e-4)
@@ -86,9 +113,10 @@ BAD_FILES = [
     ("text.stl", b"just some text, not STL at all\n" * 4, stlio.StlOpenError, 4, "not an STL"),
     ("cut-binary.stl", binary_stl(TETRAHEDRON)[:-10], stlio.StlOpenError, 4, "not an STL"),
     ("no-vertex.stl", b"solid x\n facet normal 0 0 0\n  outer loop\n   vertices 0 0 0\n" * 3,
-     stlio.StlDataError, 0, "STL file error: Found 0 vertices and 3 triangles."),
+     stlio.StlDataError, 0, "malformed ASCII STL data (Found 0 vertices and 3 triangles)"),
+    # The first thing wrong, not the last line the reader wrote about it.
     ("no-outer.stl", ascii_stl(TETRAHEDRON).replace(b"outer loop", b"inner loop", 1),
-     stlio.StlDataError, 0, "number of expected triangles doesn't match (4 versus 1)"),
+     stlio.StlDataError, 0, 'malformed ASCII STL data (expected "outer")'),
     # A header count past what the mesh's int holds, in a sparse file of the size it announces.
     ("huge.stl", "huge", stlio.StlDataError, 0, "too large"),
 ]
@@ -115,6 +143,24 @@ def test_refusals_raise_with_the_importer_code(tmp_path, name, data, error, code
     assert failure.log[0] == "STLImport option 'wantMergeVertices' is true"
     if code == 3:
         assert failure.errno == errno.ENOENT
+
+
+def test_an_import_out_of_memory_raises_memory_error(tmp_path):
+    # 20 million facets want 720 MB of corners at once; the process may map 256 MB more than it
+    # has when it starts the read.
+    path = tmp_path / "huge.stl"
+    path.write_bytes(binary_stl([], count=20_000_000))
+    os.truncate(path, 84 + 50 * 20_000_000)
+    script = ("import resource, sys, stlio\n"
+              "size = int(open('/proc/self/statm').read().split()[0]) * resource.getpagesize()\n"
+              "resource.setrlimit(resource.RLIMIT_AS, (size + (256 << 20),) * 2)\n"
+              "try:\n"
+              "    stlio.read(sys.argv[1])\n"
+              "except MemoryError as e:\n"
+              "    print(type(e).__name__, e)\n")
+    done = subprocess.run([sys.executable, "-c", script, str(path)], capture_output=True,
+                          encoding="utf-8")
+    assert done.stdout == f"MemoryError {path}: out of memory\n", done.stderr
 
 
 BAD_ARGUMENTS = [

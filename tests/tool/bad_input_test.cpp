@@ -4,17 +4,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <filesystem>
-#include <regex>
+#include <functional>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "mesh_builder.h"
+#include "shared_inputs.h"
 #include "tool_run.h"
 
 namespace {
@@ -23,23 +25,6 @@ using stltool::runTool;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
-
-// How to make the bad input in a scratch folder; returns its path.
-using MakeInput = std::string (*)(const stltest::TempDir&);
-
-struct BadInput {
-    const char* name;
-    MakeInput make;
-    int status;
-    const char* outcome; // as the JSON names it
-    std::string what;    // the failure line after "stlio: PATH: "
-    // What the reader stored: the facets whose three corners it stored, and those corners;
-    // -1 where the file was not classified as STL and the report gives no counts.
-    int trianglesRead = -1;
-    int verticesRead = -1;
-    // The title the report gives, where the case is about it ("header" in JSON).
-    const char* title = nullptr;
-};
 
 // A binary header announcing `count` facets, the file made as large as they need by a hole:
 // nothing of it is stored, and the importer reads only the 84 bytes before it refuses.
@@ -58,213 +43,49 @@ const std::string malformedAscii = "solid broken\n"
                                    "  endfacet\n"
                                    "endsolid broken\n";
 
-// STL text inside a program's source: the first line is not a "solid" line, so the reader
-// stops before it stores a corner.
-const char* const programSource = "cube_stl = \"\"\"solid cube\n"
-                                  "  facet normal 0 0 1\n"
-                                  "    outer loop\n"
-                                  "      vertex 0 0 0\n"
-                                  "      vertex 1 0 0\n"
-                                  "      vertex 0 1 0\n"
-                                  "    endloop\n"
-                                  "  endfacet\n"
-                                  "endsolid cube\n"
-                                  "\"\"\"\n";
-
-// A game's level file, which its program names .stl too.
-const char* const gameLevel = "[map] version=3\n"
-                              "wall 0 0 64 0 texture=brick\n"
-                              "wall 64 0 64 64 texture=brick\n"
-                              "light 32 32 intensity=0.8\n";
-
-// Three facets of nine corners in all, the second short of one: the first facet and two
-// corners of the second are stored when the reader stops.
-const char* const facetShortOfACorner = "solid short\n"
-                                        "facet normal 0 0 1\nouter loop\n"
-                                        "vertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
-                                        "endloop\nendfacet\n"
-                                        "facet normal 0 0 1\nouter loop\n"
-                                        "vertex 0 0 0\nvertex 1 0 0\n"
-                                        "endloop\nendfacet\n"
-                                        "facet normal 0 0 1\nouter loop\n"
-                                        "vertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nvertex 0 1 1\n"
-                                        "endloop\nendfacet\n"
-                                        "endsolid short\n";
-
-// Two solids of one facet each, named `first` and `second`; `secondLine`, where given, is the
-// second's "solid" line.
-std::string twoSolids(const std::string& first, const std::string& second,
-                      const std::string& secondLine = {}) {
-    const std::string two = stltest::asciiStl({stltest::unitFacet()}, second);
-    return stltest::asciiStl({stltest::unitFacet()}, first) +
-           (secondLine.empty() ? two : secondLine + two.substr(two.find('\n')));
-}
-
-const std::string longA(90, 'a'), longB(90, 'b');
-
-const BadInput badInputs[] = {
-    {"missing", [](const stltest::TempDir& d) { return d.path("missing.stl"); }, 1, "not opened",
-     "no such file (error 3: STL file does not exist.)"},
-    // A folder is walked for its .stl files; one with none is reported as not opened.
-    {"directory",
-     [](const stltest::TempDir& d) {
-         std::filesystem::create_directory(d.path("folder.stl"));
-         return d.path("folder.stl");
-     },
-     1, "not opened", "is a folder that holds no .stl file"},
-    {"empty", [](const stltest::TempDir& d) { return d.write("empty.stl", ""); }, 1, "not opened",
-     "empty file, where STL needs at least 84 bytes (error 1: Initialization error.)"},
-    {"tenBytesOfJunk",
-     [](const stltest::TempDir& d) { return d.write("junk.stl", "\x01\x7f junk \xff\x80"); }, 1,
-     "not opened",
-     "too short: 10 bytes, where STL needs at least 84 (error 1: Initialization error.)"},
-    // Bytes that are not text: what the size would need as binary STL.
-    {"notStl",
-     [](const stltest::TempDir& d) { return d.write("junk.stl", std::string(200, '\x80')); }, 1,
-     "not opened",
-     "not an STL file: its size does not fit binary STL and its first 84 bytes hold no "
-     "\"solid\" (error 4); as binary STL its facet count 2155905152 needs 107795257684 bytes, "
-     "and it has 200 (room for 2 whole facets)"},
-    // A text file of another program named .stl: no binary hint, its first line instead.
-    {"textNotStl", [](const stltest::TempDir& d) { return d.write("level.stl", gameLevel); }, 1,
-     "not opened",
-     "not an STL file: text without a \"solid\" line (error 4); it begins \"[map] "
-     "version=3\""},
-    {"solidInCapitals",
-     [](const stltest::TempDir& d) {
-         std::string text = stltest::asciiStl({stltest::unitFacet()}, "cube");
-         for (char& c : text)
-             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-         return d.write("capitals.stl", text);
-     },
-     1, "not opened",
-     "not an STL file: the importer needs \"solid\" in lower case in the first 84 bytes, and "
-     "found \"SOLID\" (error 4)"},
-    // Two of three facets: the size the count needs, and how many whole facets there are.
-    {"binaryCutShort",
-     [](const stltest::TempDir& d) {
-         std::string bytes =
-             stltest::binaryStl({stltest::unitFacet(), stltest::unitFacet(), stltest::unitFacet()});
-         return d.write("cut.stl", bytes.substr(0, 84 + 2 * 50 + 7));
-     },
-     1, "not opened",
-     "not an STL file: its size does not fit binary STL and its first 84 bytes hold no "
-     "\"solid\" (error 4); as binary STL its facet count 3 needs 234 bytes, and it has 191 "
-     "(room for 2 whole facets)"},
-    {"binaryCountTooSmall",
-     [](const stltest::TempDir& d) {
-         return d.write("count.stl",
-                        stltest::binaryStl({stltest::unitFacet(), stltest::unitFacet()}, "t", 1));
-     },
-     1, "not opened",
-     "not an STL file: its size does not fit binary STL and its first 84 bytes hold no "
-     "\"solid\" (error 4); as binary STL its facet count 1 needs 134 bytes, and it has 184"},
-    {"emptyAsciiSolid",
-     [](const stltest::TempDir& d) {
-         return d.write("empty-solid.stl", "solid empty\nendsolid empty\n");
-     },
-     1, "not opened",
-     "too short: 27 bytes, where STL needs at least 84 (error 1: Initialization error.); an "
-     "empty solid is shorter than the 84 bytes the importer needs"},
-    {"namedPipe",
-     [](const stltest::TempDir& d) {
-         ::mkfifo(d.path("pipe.stl").c_str(), 0600);
-         return d.path("pipe.stl");
-     },
-     1, "not opened", "not a regular file (a named pipe)"},
-    {"malformedAscii", [](const stltest::TempDir& d) { return d.write("bad.stl", malformedAscii); },
-     2, "malformed",
-     "malformed ASCII STL data (Found 2 vertices and 1 triangles), the model has no product", 0, 0},
-    {"programSource",
-     [](const stltest::TempDir& d) { return d.write("cube.py.stl", programSource); }, 2,
-     "malformed",
-     "malformed ASCII STL data (expected \"solid\"), the model has no product; its first line "
-     "is \"cube_stl = \\\"\\\"\\\"solid cube\"",
-     0, 0},
-    {"facetShortOfACorner",
-     [](const stltest::TempDir& d) { return d.write("short.stl", facetShortOfACorner); }, 2,
-     "malformed", "malformed ASCII STL data (expected \"vertex\"), the model has no product", 1, 5},
-    {"binaryWithoutFacets",
-     [](const stltest::TempDir& d) { return d.write("none.stl", stltest::binaryStl({})); }, 2,
-     "malformed", "malformed binary STL data (the file holds no facets), the model has no product",
-     0, 0},
-    // Regular files of size 0 that hold text: the importer read them and found no "solid".
-    {"procFile", [](const stltest::TempDir&) { return std::string("/proc/self/status"); }, 1,
-     "not opened",
-     "not an STL file: text without a \"solid\" line (error 4); the file system gives its size "
-     "as 0 bytes, though it holds more"},
-    // The report follows the reader's own rules. Its first word is "solidcube": no solid line,
-    // and no title.
-    {"solidRunIntoTheName",
-     [](const stltest::TempDir& d) {
-         return d.write("solidcube.stl",
-                        "solidcube\n" +
-                            stltest::asciiStl({stltest::unitFacet()}, "cube").substr(11));
-     },
-     2, "malformed",
-     "malformed ASCII STL data (expected \"solid\"), the model has no product; its first line is "
-     "\"solidcube\"",
-     0, 0, ""},
-    // Lines are read in pieces of 79 bytes: names cut at 73 characters, and the rest of the first
-    // line is a piece where "facet" is expected. The failure is the first solid's own, so
-    // splitting the file would not help.
-    {"namesLongerThanAPiece",
-     [](const stltest::TempDir& d) { return d.write("long.stl", twoSolids(longA, longB)); }, 2,
-     "malformed",
-     "malformed ASCII STL data (expected \"facet\"); the file holds 2 solids, \"" +
-         longA.substr(0, 73) + "\" (lines 1-9) and \"" + longB.substr(0, 73) +
-         "\" (lines 10-18), and the importer reads one, the model has no product",
-     0, 0, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
-    // A failure inside the first of two solids: no suggestion to split.
-    {"failureInTheFirstOfTwo",
-     [](const stltest::TempDir& d) {
-         return d.write("first-bad.stl",
-                        malformedAscii + stltest::asciiStl({stltest::unitFacet()}, "two"));
-     },
-     2, "malformed",
-     "malformed ASCII STL data (Found 5 vertices and 2 triangles); the file holds 2 solids, "
-     "\"broken\" (lines 1-8) and \"two\" (lines 9-17), and the importer reads one, the model has "
-     "no product",
-     0, 0},
-    // A zero byte ends the text of a line: "solid\0b" opens a second solid, with no name.
-    {"zeroByteAfterSolid",
-     [](const stltest::TempDir& d) {
-         return d.write("zero.stl", twoSolids("a", "b", std::string("solid\0b", 7)));
-     },
-     2, "malformed",
-     "malformed ASCII STL data: the file holds 2 solids, \"a\" (lines 1-9) and unnamed (lines "
-     "10-18); the importer reads one solid a file and stopped reading at line 9, after the first, "
-     "the model has no product; --split-solids imports each solid on its own",
-     1, 3, "a"},
-    // A binary title that begins with "solid", and a byte too many: read as ASCII, it holds no
-    // facet; what it would need as binary STL is said as for a refusal of its size.
-    {"binaryTitledSolidAByteTooLong",
-     [](const stltest::TempDir& d) {
-         return d.write("cad.stl", stltest::binaryStl({stltest::unitFacet(), stltest::unitFacet()},
-                                                      "solid cube exported by a CAD") +
-                                       "\n");
-     },
-     2, "malformed",
-     "malformed ASCII STL data (Found 0 vertices and 0 triangles), the model has no product; as "
-     "binary STL its facet count 2 needs 184 bytes, and it has 185",
-     0, 0, "cube exported by a CAD"},
-    // Counts beyond what the importer's mesh can count in an int: refused unread, so quickly.
-    {"binaryVerticesBeyondInt",
-     [](const stltest::TempDir& d) { return sparseBinary(d, "big.stl", 715827883u); }, 3,
-     "too large",
-     "too large: 715827883 facets exceed what the importer can hold (at most 715827882), the "
-     "model has no product",
-     0, 0},
-    {"binaryCountBeyondInt",
-     [](const stltest::TempDir& d) { return sparseBinary(d, "big.stl", 0x80000000u); }, 3,
-     "too large",
-     "too large: 2147483648 facets exceed what the importer can hold (at most 715827882), the "
-     "model has no product",
-     0, 0},
+// An input and what the tool tells of it, as an entry of the table the Python module is tested
+// on too (tests/support/shared_inputs.json): the outcome, the exit status, the JSON "error"
+// (reason, code, message, hint) and, once the file was classified, the format, the title and the
+// counts of what the reader stored.
+struct TableInput {
+    nlohmann::json entry;
+    // Makes the input in a scratch folder; returns its path.
+    std::function<std::string(const stltest::TempDir&)> make;
 };
 
-void PrintTo(const BadInput& c, std::ostream* out) {
-    *out << c.name;
+void PrintTo(const TableInput& c, std::ostream* out) {
+    *out << c.entry.at("name").get<std::string>();
+}
+
+std::string nameOf(const ::testing::TestParamInfo<TableInput>& info) {
+    return info.param.entry.at("name").get<std::string>();
+}
+
+// The table's entries of one kind, complete or not.
+std::vector<TableInput> tableInputs(bool complete) {
+    std::vector<TableInput> inputs;
+    for (const nlohmann::json& entry : stltool::sharedInputs())
+        if ((entry.at("outcome") == "complete") == complete)
+            inputs.push_back({entry, [entry](const stltest::TempDir& d) {
+                                  return stltool::makeSharedInput(entry, d);
+                              }});
+    return inputs;
+}
+
+std::vector<TableInput> badInputs() {
+    std::vector<TableInput> inputs = tableInputs(false);
+    // A folder is walked for its .stl files; one with none is reported as not opened. The
+    // module reads a folder as the one file it was asked for, so this is the tool's alone.
+    inputs.push_back({{{"name", "directory"},
+                       {"outcome", "not opened"},
+                       {"status", 1},
+                       {"reason", "is a folder that holds no .stl file"},
+                       {"code", 0}},
+                      [](const stltest::TempDir& d) {
+                          std::filesystem::create_directory(d.path("folder.stl"));
+                          return d.path("folder.stl");
+                      }});
+    return inputs;
 }
 
 // How the text report's outcome line begins for each outcome the JSON names.
@@ -276,83 +97,99 @@ std::string outcomeInText(const std::string& outcome) {
     return "model without product: ";
 }
 
-class BadInputTest : public ::testing::TestWithParam<BadInput> {
+class BadInputTest : public ::testing::TestWithParam<TableInput> {
 protected:
     stltest::TempDir scratch;
+    const nlohmann::json& c = GetParam().entry;
 };
 
 TEST_P(BadInputTest, OneLineSaysWhatWentWrong) {
-    const BadInput& c = GetParam();
-    const std::string path = c.make(scratch);
+    const std::string path = GetParam().make(scratch);
     const auto run = runTool({path}, scratch);
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.err, "stlio: " + path + ": " + c.what + "\n");
+    EXPECT_EQ(run.status, c["status"]);
+    EXPECT_EQ(run.err, "stlio: " + path + ": " + stltool::sharedFailureLine(c) + "\n");
     EXPECT_THAT(run.out, StartsWith(path + "\n"));
-    EXPECT_THAT(run.out, HasSubstr("  outcome         " + outcomeInText(c.outcome)));
-    if (c.trianglesRead >= 0)
-        EXPECT_THAT(run.out,
-                    HasSubstr("  triangles read  " + std::to_string(c.trianglesRead) + "\n"));
+    EXPECT_THAT(run.out, HasSubstr("  outcome         " + outcomeInText(c["outcome"])));
+    if (c.contains("trianglesRead"))
+        EXPECT_THAT(run.out, HasSubstr("  triangles read  " + c["trianglesRead"].dump() + "\n"));
     else
         EXPECT_THAT(run.out, Not(HasSubstr("triangles read")));
 }
 
 TEST_P(BadInputTest, JsonCarriesTheFailure) {
-    const BadInput& c = GetParam();
-    const std::string path = c.make(scratch);
+    const std::string path = GetParam().make(scratch);
     const auto run = runTool({"--json", path}, scratch);
-    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.status, c["status"]);
     // The failure line still goes to standard error; the importer's log lines do not.
-    EXPECT_EQ(run.err, "stlio: " + path + ": " + c.what + "\n");
+    EXPECT_EQ(run.err, "stlio: " + path + ": " + stltool::sharedFailureLine(c) + "\n");
     const auto doc = nlohmann::json::parse(run.out);
-    EXPECT_EQ(doc["exitStatus"], c.status);
+    EXPECT_EQ(doc["exitStatus"], c["status"]);
     const auto& file = doc["files"][0];
-    EXPECT_EQ(file["exitStatus"], c.status);
-    EXPECT_EQ(file["outcome"], c.outcome);
-    EXPECT_THAT(c.what, StartsWith(file["error"]["reason"].get<std::string>()));
-    // The importer's code as the line gives it, 0 where the line names none.
-    std::smatch code;
-    const std::string line = c.what;
-    EXPECT_EQ(file["error"]["code"], std::regex_search(line, code, std::regex(R"(\(error (\d+))"))
-                                         ? std::stoi(code[1])
-                                         : 0);
-    // A hint follows the reason, the importer's code and message on the line, and stands apart
-    // in JSON.
-    std::string rest = c.what.substr(file["error"]["reason"].get<std::string>().size());
-    rest = std::regex_replace(
-        rest, std::regex(R"(^(, the model has no product)?( \(error [^)]*\))?)"), "");
-    if (rest.empty())
-        EXPECT_FALSE(file["error"].contains("hint"));
-    else
-        EXPECT_EQ("; " + file["error"].value("hint", std::string()), rest);
+    EXPECT_EQ(file["exitStatus"], c["status"]);
+    EXPECT_EQ(file["outcome"], c["outcome"]);
+    // The reason, the importer's code (0 where it gave none) and message, and the hint apart.
+    const auto& error = file["error"];
+    EXPECT_EQ(error["reason"], c["reason"]);
+    EXPECT_EQ(error["code"], c["code"]);
+    EXPECT_EQ(error.contains("message"), c.contains("message"));
+    EXPECT_EQ(error.value("message", std::string()), c.value("message", std::string()));
+    EXPECT_EQ(error.contains("hint"), c.contains("hint"));
+    EXPECT_EQ(error.value("hint", std::string()), c.value("hint", std::string()));
     EXPECT_FALSE(file.contains("mesh"));
-    if (c.trianglesRead >= 0) {
-        EXPECT_EQ(file["trianglesRead"], c.trianglesRead);
-        EXPECT_EQ(file["verticesRead"], c.verticesRead);
-    } else {
-        EXPECT_FALSE(file.contains("trianglesRead"));
+    // What the file said of itself, once it was classified.
+    for (const char* key : {"format", "trianglesRead", "verticesRead"}) {
+        EXPECT_EQ(file.contains(key), c.contains(key)) << key;
+        if (c.contains(key)) {
+            EXPECT_EQ(file[key], c[key]) << key;
+        }
     }
-    if (c.title) {
-        EXPECT_EQ(file["header"], c.title);
+    EXPECT_EQ(file.contains("header"), c.contains("title"));
+    if (c.contains("title")) {
+        EXPECT_EQ(file["header"], c["title"]);
     }
 }
 
 // On a terminal that shows the report and standard error together, the failure is told once:
 // the outcome line carries what the failure line would, and no failure line follows.
 TEST_P(BadInputTest, OnATerminalTheFailureIsToldOnce) {
-    const BadInput& c = GetParam();
-    const std::string path = c.make(scratch);
+    const std::string path = GetParam().make(scratch);
     const auto run = stltool::runToolOnTerminal({"-q", path});
-    EXPECT_EQ(run.status, c.status);
-    std::string told = c.what;
+    EXPECT_EQ(run.status, c["status"]);
+    std::string told = stltool::sharedFailureLine(c);
     if (const std::size_t at = told.find(", the model has no product"); at != std::string::npos)
         told.erase(at, std::string(", the model has no product").size());
     EXPECT_THAT(run.out,
-                HasSubstr("  outcome         " + outcomeInText(c.outcome) + told + "\r\n"));
+                HasSubstr("  outcome         " + outcomeInText(c["outcome"]) + told + "\r\n"));
     EXPECT_THAT(run.out, Not(HasSubstr("stlio: " + path)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, BadInputTest, ::testing::ValuesIn(badInputs),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Inputs, BadInputTest, ::testing::ValuesIn(badInputs()), nameOf);
+
+// The table's complete inputs: the title (the header) and counts the module gives too.
+class CompleteInputTest : public ::testing::TestWithParam<TableInput> {
+protected:
+    stltest::TempDir scratch;
+    const nlohmann::json& c = GetParam().entry;
+};
+
+TEST_P(CompleteInputTest, JsonGivesTheTitleAndCounts) {
+    const std::string path = GetParam().make(scratch);
+    const auto run = runTool({"--json", path}, scratch);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const auto doc = nlohmann::json::parse(run.out);
+    const auto& file = doc["files"][0];
+    EXPECT_EQ(file["outcome"], "complete");
+    EXPECT_FALSE(file.contains("error"));
+    EXPECT_EQ(file["format"], c["format"]);
+    EXPECT_EQ(file["header"], c["title"]);
+    EXPECT_EQ(file["trianglesRead"], c["trianglesRead"]);
+    EXPECT_EQ(file["verticesRead"], c["verticesRead"]);
+    EXPECT_EQ(file["mesh"]["vertices"], c["mesh"]["vertices"]);
+    EXPECT_EQ(file["mesh"]["triangles"], c["mesh"]["triangles"]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, CompleteInputTest, ::testing::ValuesIn(tableInputs(true)), nameOf);
 
 // A file under /sys that the file system sizes at a page or more and that holds one short line;
 // empty when there is none here.

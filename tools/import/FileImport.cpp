@@ -17,6 +17,7 @@
 #include <stlImport.h>
 #include <znBase/Filename.h>
 #include <znBase/IString.h>
+#include <znModelDefn/all.h>
 #include <znModelDefn/options.h>
 
 // The one use of the host stand-in beyond the host contract: what the clean-up did. Without it
@@ -45,9 +46,11 @@ using MeshSink = std::function<void(const znGeom::CompactMesh& mesh,
 // The stand-in records the clean-up per thread, and the import runs on this one. The merge is
 // asked to tell the triangles the file wrote with equal corners from those the tolerance
 // collapsed: it sees the corners as the importer read them, under the importer's own rules.
-void startCleanupRecord() noexcept {
+// That costs the merge a pass over the triangles, which an import whose model is kept, not
+// reported on, does not pay.
+void startCleanupRecord(bool wanted) noexcept {
     znGeom::resetMeshAlgorithmStats();
-    znGeom::countWrittenDegenerate(true);
+    znGeom::countWrittenDegenerate(wanted);
 }
 
 std::optional<CleanupCounts> cleanupRecord() {
@@ -56,7 +59,7 @@ std::optional<CleanupCounts> cleanupRecord() {
                          done.duplicatesRemoved, done.unusedVerticesRemoved};
 }
 #else
-void startCleanupRecord() noexcept {}
+void startCleanupRecord(bool) noexcept {}
 
 std::optional<CleanupCounts> cleanupRecord() {
     return std::nullopt;
@@ -86,6 +89,41 @@ void warnAboutTolerance(const StlOptions& options, FileReport& report) {
             counted(facets, "facet", "facets")));
 }
 
+// The first mesh below `item`, as the model tree lists it; null when there is none.
+const znGeom::CompactMesh* firstMeshOf(const znModelDefn::geometric_representation_item& item) {
+    if (const auto* set = dynamic_cast<const znModelDefn::geometric_set*>(&item)) {
+        for (int i = 0; i < set->getNumItems(); ++i)
+            if (const auto& child = set->getItem(i))
+                if (const znGeom::CompactMesh* mesh = firstMeshOf(*child))
+                    return mesh;
+    } else if (const auto* meshItem = dynamic_cast<const znModelDefn::geometric_mesh*>(&item)) {
+        if (const auto& detail = meshItem->getDetail())
+            if (const auto& data = detail->getMeshData())
+                for (int i = 0; i < data->getNumMeshes(); ++i)
+                    if (const auto& wrapper = data->getMesh(i))
+                        if (const auto& mesh = wrapper->getMesh())
+                            return mesh.get();
+    }
+    return nullptr;
+}
+
+// The first mesh below the product shapes of `m`, the one summarizeModel() lists first, found
+// without building the tree the report shows; null when there is none.
+const znGeom::CompactMesh* firstMesh(const znModelDefn::model& m) {
+    for (int i = 0; i < m.modelProduct.getNumProductShapes(); ++i) {
+        const auto& product = m.modelProduct.getProductShape(i);
+        const auto* shape = product
+                                ? dynamic_cast<const znModelDefn::geometric_shape_representation*>(
+                                      product->getShape().get())
+                                : nullptr;
+        for (int j = 0; shape && j < shape->getNumItems(); ++j)
+            if (const auto& item = shape->getItem(j))
+                if (const znGeom::CompactMesh* mesh = firstMeshOf(*item))
+                    return mesh;
+    }
+    return nullptr;
+}
+
 // Where an import reads: a byte range of a descriptor the tool holds open, or (no descriptor)
 // the file of the import's name, which the importer opens itself.
 struct ImportFrom {
@@ -105,13 +143,15 @@ void runImport(const ImportFrom& from, const std::string& name, const ImportSett
     // The group's tolerance goes into the importer before the import logs and uses it.
     importer.mergeVerticesTolerance();
     const znOS::Filename filename{znString::IString(name.c_str())};
-    startCleanupRecord();
+    const bool analysed = !settings.keepModel;
+    startCleanupRecord(analysed);
     const auto model =
         from.descriptor >= 0
             ? importer.importSTL(
                   znTranslatorStl::stlSource{from.descriptor, from.offset, from.length}, filename)
             : importer.importSTL(filename);
-    const std::optional<CleanupCounts> cleanup = cleanupRecord();
+    const std::optional<CleanupCounts> cleanup =
+        analysed ? cleanupRecord() : std::optional<CleanupCounts>();
     watch.reset();
     facts = importer.getFacts();
 
@@ -132,6 +172,14 @@ void runImport(const ImportFrom& from, const std::string& name, const ImportSett
     report.title = escapeUnprintable(facts.title);
     if (report.binary)
         report.zeroNormalFacets = facts.zeroNormalFacets;
+    if (!analysed) {
+        // The model is handed over without its summary, which the report alone needs.
+        const znGeom::CompactMesh* mesh = firstMesh(*model);
+        report.outcome = mesh ? Outcome::Complete : Outcome::Malformed;
+        if (mesh)
+            settings.keepModel(model, *mesh);
+        return;
+    }
     report.model = summarizeModel(*model);
     if (report.model->productShapes == 0 || report.model->meshes.empty()) {
         report.outcome = Outcome::Malformed; // explained by the caller, from the facts
@@ -288,23 +336,35 @@ FileReport importSource(const ImportFrom& from, const std::string& name,
     return report;
 }
 
+// The report on `path`, which is `what` (a blockingKind()) and is not read.
+FileReport notRegularReport(const std::string& path, const char* what) {
+    FileReport report;
+    report.path = path;
+    report.outcome = Outcome::NotOpened;
+    report.reason = explainNotRegular(what).reason;
+    return report;
+}
+
 } // namespace
 
 FileReport importFile(const std::string& path, const ImportSettings& settings) {
+    struct stat info {};
+    if (settings.importerOpensFile) {
+        // Looked at, not opened: a pipe, socket or device is refused as below, and the importer
+        // opens anything else itself (refusing what became one since, by its own look).
+        if (::stat(path.c_str(), &info) == 0)
+            if (const char* what = blockingKind(info.st_mode))
+                return notRegularReport(path, what);
+        return importSource({}, path, settings);
+    }
     // The input is opened once, and every import of it (the whole file, each of its solids) reads
     // that descriptor. Opening does not wait for a pipe's writer, and a pipe, socket or device is
     // refused without a read, which could block.
     const Descriptor input{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
     ImportFrom from;
-    struct stat info {};
     if (input.fd >= 0 && ::fstat(input.fd, &info) == 0) {
-        if (const char* what = blockingKind(info.st_mode)) {
-            FileReport report;
-            report.path = path;
-            report.outcome = Outcome::NotOpened;
-            report.reason = explainNotRegular(what).reason;
-            return report;
-        }
+        if (const char* what = blockingKind(info.st_mode))
+            return notRegularReport(path, what);
         // A regular file is read as the importer reads one it opens: blocking.
         const int flags = ::fcntl(input.fd, F_GETFL);
         if (S_ISREG(info.st_mode) && info.st_size > 0 && flags >= 0 &&
