@@ -85,8 +85,6 @@ py::tuple meshArrays(HeldModel& kept) {
 // `path` is the file name's bytes, as the system takes them.
 py::dict readFile(const std::string& path, bool merge, float tolerance, bool removeDuplicates) {
     Options options(merge, tolerance, removeDuplicates);
-    // The file read in the readers' own large pieces, as the importer reads a file it opens.
-    options.settings.importerOpensFile = true;
     HeldModel kept;
     // Called while the import holds the model: the mesh is the model's, which the model keeps.
     // Nothing else holds the model from here on, so its mesh may be handed out to be written.

@@ -349,14 +349,6 @@ FileReport notRegularReport(const std::string& path, const char* what) {
 
 FileReport importFile(const std::string& path, const ImportSettings& settings) {
     struct stat info {};
-    if (settings.importerOpensFile) {
-        // Looked at, not opened: a pipe, socket or device is refused as below, and the importer
-        // opens anything else itself (refusing what became one since, by its own look).
-        if (::stat(path.c_str(), &info) == 0)
-            if (const char* what = blockingKind(info.st_mode))
-                return notRegularReport(path, what);
-        return importSource({}, path, settings);
-    }
     // The input is opened once, and every import of it (the whole file, each of its solids) reads
     // that descriptor. Opening does not wait for a pipe's writer, and a pipe, socket or device is
     // refused without a read, which could block.

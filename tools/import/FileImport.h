@@ -37,11 +37,6 @@ struct ImportSettings {
     std::optional<OutputSettings> output;
     // A file of several ASCII solids, which the importer refuses, is imported solid by solid.
     bool splitSolids = false;
-    // The importer opens a regular file by name itself, reading it in pieces as large as its
-    // readers ask for, where the floor would open it and hand over the descriptor, which the
-    // importer reads through a stream in pieces of the stream's buffer. The floor then only looks
-    // at the name, and a file of several solids split (splitSolids) is opened again to read them.
-    bool importerOpensFile = false;
     // Set: the model of a complete import is handed over here, with its mesh, and nothing of it
     // is summarized, analysed, recorded or written (no model summary, measures, clean-up counts
     // or warnings in the report), for a host that keeps the model rather than a report of it. The
