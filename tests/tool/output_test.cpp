@@ -369,4 +369,93 @@ TEST_F(OutputRun, SplitSolidsAreWrittenBackUnderTheirNames) {
     EXPECT_NEAR(volume, 1000.0, 1e-3);
 }
 
+// A split accounts for every facet of the file, as text, JSON and exit status tell: the facets
+// outside any solid, an empty solid, a solid the importer refuses, a second solid in capitals.
+TEST_F(OutputRun, SplitAccountsForEveryFacet) {
+    const std::string facet = stltest::asciiStl({stltest::unitFacet()}, "x");
+    const std::string oneFacet =
+        facet.substr(facet.find('\n') + 1, facet.rfind("endsolid") - facet.find('\n') - 1);
+    std::string noOuter = oneFacet;
+    noOuter.erase(noOuter.find("outer loop"),
+                  noOuter.find('\n', noOuter.find("outer loop")) - noOuter.find("outer loop") + 1);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int status;
+        std::vector<std::string> outcomes; // of the solids, in the JSON's words
+        std::string outcome;               // the file's
+        long long outsideFacets;           // in the JSON's "outside"
+        std::string err;                   // after "stlio: FILE", each line
+    };
+    const Case cases[] = {
+        {"facet_between_solids",
+         "solid a\n" + oneFacet + oneFacet + "endsolid a\n" + oneFacet + "solid b\n" + oneFacet +
+             oneFacet + oneFacet + "endsolid b\n",
+         2,
+         {"complete", "complete"},
+         "malformed",
+         1,
+         ": lines 17-23, between solids 1 and 2, hold 1 facet outside any solid, which no import "
+         "reads\n"},
+        // The file's outcome is the worst of its solids'.
+        {"second_without_outer_loop",
+         "solid a\n" + oneFacet + "endsolid a\nsolid b\n" + noOuter + "endsolid b\n",
+         2,
+         {"complete", "malformed"},
+         "malformed",
+         0,
+         ": solid 2 \"b\": malformed ASCII STL data (expected \"outer\"), the model has no "
+         "product\n"},
+        {"empty_solid",
+         "solid a\n" + oneFacet + "endsolid a\nsolid e\nendsolid e\n" + facet,
+         0,
+         {"complete", "empty", "complete"},
+         "complete",
+         0,
+         ""},
+        {"capitals_and_no_final_line_feed",
+         "solid a\n" + oneFacet + "endsolid a\nSOLID B\n" + oneFacet + "ENDSOLID B",
+         0,
+         {"complete", "complete"},
+         "complete",
+         0,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = scratch.write(std::string(c.name) + ".stl", c.bytes);
+        const auto text = runTool({"-q", "--split-solids", file}, scratch);
+        EXPECT_EQ(text.status, c.status);
+        EXPECT_EQ(text.err, c.err.empty() ? "" : "stlio: " + file + c.err);
+
+        const json doc = runJson({"--split-solids", file}, c.status);
+        const json& report = doc["files"][0];
+        EXPECT_EQ(report["outcome"], c.outcome);
+        EXPECT_EQ(report["exitStatus"], c.status);
+        ASSERT_EQ(report["solids"].size(), c.outcomes.size());
+        long long triangles = 0;
+        for (std::size_t i = 0; i < c.outcomes.size(); ++i) {
+            const json& solid = report["solids"][i];
+            EXPECT_EQ(solid["outcome"], c.outcomes[i]) << i;
+            if (c.outcomes[i] == "complete") {
+                EXPECT_EQ(solid["model"]["shape"], solid["name"]);
+                triangles += solid["mesh"]["triangles"].get<long long>();
+            }
+        }
+        long long outside = 0;
+        for (const json& text : report["outside"])
+            outside += text["facets"].get<long long>();
+        EXPECT_EQ(outside, c.outsideFacets);
+
+        // Written, the solids hold every facet they read; the facets outside are warned of.
+        const std::string target = scratch.path(std::string(c.name) + ".ply");
+        const auto written = runTool({"-q", "--split-solids", "-o", target, file}, scratch);
+        EXPECT_EQ(written.status, c.status);
+        EXPECT_EQ(readBack(target)[1], triangles);
+        EXPECT_EQ(written.err.find("outside any solid is not written") != std::string::npos,
+                  c.outsideFacets > 0)
+            << written.err;
+    }
+}
+
 } // namespace

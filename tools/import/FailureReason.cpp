@@ -48,26 +48,14 @@ std::string_view solidInOtherCase(std::string_view text) {
     return {};
 }
 
-constexpr std::size_t firstLineShown = 60; // bytes; a longer line is cut and ends in "..."
-
-// The first line of `text` that holds more than white space, quoted and escaped, cut at
-// `firstLineShown` bytes (on a character boundary). `whole` tells whether `text` holds the whole
-// file: otherwise a line that reaches its end goes on beyond it.
+// The first line of `text` that holds more than white space, as a report quotes it. `whole`
+// tells whether `text` holds the whole file: otherwise a line that reaches its end goes on
+// beyond it.
 std::string firstLine(std::string_view text, bool whole) {
     text = skipWhiteSpace(text);
     if (text.empty())
         return "\"\"";
-    const std::size_t end = text.find_first_of("\r\n");
-    bool cut = end == std::string_view::npos && !whole;
-    std::string_view line = text.substr(0, end);
-    if (line.size() > firstLineShown) {
-        std::size_t keep = firstLineShown;
-        while (keep > 0 && (static_cast<unsigned char>(line[keep]) & 0xc0) == 0x80)
-            --keep; // not inside a UTF-8 sequence
-        line = line.substr(0, keep);
-        cut = true;
-    }
-    return quoted(escapeUnprintable(line)) + (cut ? "..." : "");
+    return shownLine(text, !whole);
 }
 
 // For a file whose 84 lead bytes were read: the size its facet count `facets` needs as binary

@@ -1,6 +1,7 @@
 #include "FileImport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +31,7 @@
 #include "LogLines.h"
 #include "ReportWords.h"
 #include "SolidSplit.h"
+#include "SourceText.h"
 #include "TitleText.h"
 
 namespace stlio {
@@ -93,17 +96,21 @@ struct ImportFrom {
     std::uint64_t length = 0;
 };
 
-void runImport(const ImportFrom& from, const std::string& name, const ImportSettings& settings,
-               FileReport& report, znTranslatorStl::stlFacts& facts, const MeshSink& sink) {
+// The import of `from` under `importName` (which the log lines and the model's shape are named
+// after), watched and reported as `report.path`.
+void runImport(const ImportFrom& from, const std::string& importName,
+               const ImportSettings& settings, FileReport& report, znTranslatorStl::stlFacts& facts,
+               const MeshSink& sink) {
     std::unique_ptr<ImportWatch> watch =
         settings.watch
-            ? settings.watch(name, from.descriptor >= 0 ? static_cast<long long>(from.length) : 0)
+            ? settings.watch(report.path,
+                             from.descriptor >= 0 ? static_cast<long long>(from.length) : 0)
             : nullptr;
 
     znTranslatorStl::stlImport importer;
     // The group's tolerance goes into the importer before the import logs and uses it.
     importer.mergeVerticesTolerance();
-    const znOS::Filename filename{znString::IString(name.c_str())};
+    const znOS::Filename filename{znString::IString(importName.c_str())};
     startCleanupRecord();
     const auto model =
         from.descriptor >= 0
@@ -157,16 +164,16 @@ void installStlOptions(const StlOptions& options) {
 
 namespace {
 
-// One import named `name`, its mesh handed to `sink` where there is one; `facts` is what the
-// import learnt about its file.
+// One import reported as `name` and imported under `importName`, its mesh handed to `sink`
+// where there is one; `facts` is what the import learnt about its file.
 FileReport importWhole(const ImportFrom& from, const std::string& name,
-                       const ImportSettings& settings, const MeshSink& sink,
-                       znTranslatorStl::stlFacts& facts) {
+                       const std::string& importName, const ImportSettings& settings,
+                       const MeshSink& sink, znTranslatorStl::stlFacts& facts) {
     FileReport report;
     report.path = name;
     LogLines log;
     try {
-        runImport(from, name, settings, report, facts, sink);
+        runImport(from, importName, settings, report, facts, sink);
     } catch (const std::bad_alloc&) {
         report.outcome = Outcome::Internal;
         report.reason = "out of memory";
@@ -218,11 +225,96 @@ struct Descriptor {
     }
 };
 
-// Each solid of the source `from` imported on its own, in place, under `shownAs` and its name,
-// and with an output, the complete ones written together, each under its name.
+// Whether the importer's opening takes `lead`, the first bytes of a source of `length` bytes, for
+// ASCII STL, as it decides: 84 bytes at least, a size that does not fit binary STL, and "solid"
+// in small letters before the first zero byte (or the text before it "solid" in any case).
+bool opensAsAscii(std::string_view lead, std::uint64_t length) {
+    constexpr std::size_t header = 84;
+    if (lead.size() < header)
+        return false;
+    std::uint32_t count = 0;
+    for (int i = 3; i >= 0; --i)
+        count = count << 8 | static_cast<unsigned char>(lead[80 + static_cast<std::size_t>(i)]);
+    if (length == header + 50 * static_cast<std::uint64_t>(count))
+        return false;
+    const std::string_view text = lead.substr(0, lead.find('\0'));
+    if (text.find("solid") != std::string_view::npos)
+        return true;
+    if (text.size() != 5)
+        return false;
+    for (std::size_t i = 0; i < 5; ++i)
+        if ((text[i] | 0x20) != "solid"[i])
+            return false;
+    return true;
+}
+
+// An anonymous file in memory holding `bytes`; -1 where none can be made.
+int heldInMemory(const std::string& bytes) {
+    const int fd = ::memfd_create("solid", MFD_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    for (std::size_t put = 0; put < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + put, bytes.size() - put);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            return -1;
+        }
+        put += static_cast<std::size_t>(n);
+    }
+    return fd;
+}
+
+// Where the solid `solid` of the source `file` is imported from: its byte range, read in place;
+// or, where the importer's opening would refuse that range on its own (its keyword not in small
+// letters, fewer bytes than a binary header), a copy of it in memory (kept open in `held`) that
+// the opening takes: the keyword in small letters, and line feeds after the solid up to 85
+// bytes, which no size of binary STL is.
+ImportFrom solidSource(const ImportFrom& file, const znTranslatorStl::stlSolid& solid,
+                       Descriptor& held) {
+    const ImportFrom range{file.descriptor, file.offset + solid.firstByte,
+                           solid.endByte - solid.firstByte};
+    if (opensAsAscii(
+            readBytes(range.descriptor, range.offset, std::min<std::uint64_t>(range.length, 84)),
+            range.length))
+        return range;
+    std::string bytes = readBytes(range.descriptor, range.offset, range.length);
+    if (bytes.size() != range.length)
+        return range; // the importer tells what went wrong
+    const std::size_t word = bytes.size() - skipWhiteSpace(bytes).size();
+    for (std::size_t i = word; i < word + 5 && i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(bytes[i] | 0x20);
+    if (bytes.size() < 85)
+        bytes.append(85 - bytes.size(), '\n');
+    held.fd = heldInMemory(bytes);
+    if (held.fd < 0)
+        return range;
+    return {held.fd, 0, bytes.size()};
+}
+
+// The name a solid is imported under: the file's as the report shows it, the solid's place, and
+// the solid's name as the last part of a file name (after a "/", before a final "."), which the
+// model's shape is named after. An unnamed solid's shape is named after the file.
+std::string solidImportName(const std::string& shownAs, int index, const std::string& name) {
+    if (name.empty())
+        return fmt::format("{}: solid {}", shownAs, index);
+    return fmt::format("{}: solid {}/{}.", shownAs, index, name);
+}
+
+// Whether the solid's range holds no facet: nothing but its "solid" and "endsolid" lines.
+bool holdsNoFacet(const ImportFrom& range, const znTranslatorStl::stlSolid& solid) {
+    const TextLines lines =
+        scanLines(range.descriptor, range.offset, range.offset + range.length, solid.firstLine);
+    return lines.facetLines == 0 && lines.textLines <= (solid.closed ? 2 : 1);
+}
+
+// Each solid of the source `from` (of the file's `facts`) imported on its own, in place where the
+// importer takes it so, under `shownAs` and its name; the text outside the solids told; and with
+// an output, the complete ones written together, each under its name.
 FileReport importSolids(const ImportFrom& from, const std::string& shownAs,
-                        const std::vector<znTranslatorStl::stlSolid>& solids,
-                        const ImportSettings& settings) {
+                        const znTranslatorStl::stlFacts& facts, const ImportSettings& settings) {
+    const std::vector<znTranslatorStl::stlSolid>& solids = facts.solids;
     std::vector<FileReport> reports;
     std::vector<HeldPiece> held;
     OutputRecord record;
@@ -233,17 +325,36 @@ FileReport importSolids(const ImportFrom& from, const std::string& shownAs,
     };
     for (const znTranslatorStl::stlSolid& solid : solids) {
         const int index = static_cast<int>(reports.size()) + 1;
-        // The solid's bytes, which the reader found in the source.
         const ImportFrom range{from.descriptor, from.offset + solid.firstByte,
                                solid.endByte - solid.firstByte};
-        znTranslatorStl::stlFacts ignored;
-        FileReport report = importWhole(range, solidShownAs(shownAs, index, solid.name), settings,
-                                        settings.output ? keep : MeshSink(), ignored);
+        Descriptor copy{-1};
+        const ImportFrom source = solidSource(from, solid, copy);
+        znTranslatorStl::stlFacts solidFacts;
+        FileReport report = importWhole(source, solidShownAs(shownAs, index, solid.name),
+                                        solidImportName(shownAs, index, solid.name), settings,
+                                        settings.output ? keep : MeshSink(), solidFacts);
         report.solid =
             SolidPlace{index, escapeUnprintable(solid.name), solid.firstLine, solid.lastLine};
+        // A solid without facets loses nothing: it is told as empty, not as a failure.
+        if (report.outcome != Outcome::Complete &&
+            (solidFacts.failure == znTranslatorStl::stlFailure::countMismatch ||
+             solidFacts.failure == znTranslatorStl::stlFailure::tooShort) &&
+            holdsNoFacet(range, solid)) {
+            report.solid->empty = true;
+            report.outcome = Outcome::Complete;
+            report.classified = true;
+            report.binary = false;
+            report.title = escapeUnprintable(solid.name);
+            report.importError = 0;
+            report.errorMessage.clear();
+            report.reason = "the solid holds no facet";
+            report.hint.clear();
+            report.model.reset();
+        }
         reports.push_back(std::move(report));
     }
-    FileReport report = combineSolids(shownAs, std::move(reports));
+    FileReport report = combineSolids(shownAs, std::move(reports),
+                                      textOutsideSolids(from.descriptor, from.offset, facts));
     if (settings.output) {
         std::vector<MeshPiece> pieces;
         std::string title;
@@ -251,10 +362,20 @@ FileReport importSolids(const ImportFrom& from, const std::string& shownAs,
             pieces.push_back(piece.view());
             title += (title.empty() ? "" : ", ") + escapeUnprintable(piece.name);
         }
-        if (held.size() < solids.size())
+        std::size_t withFacets = 0;
+        for (const FileReport& solid : report.solids)
+            withFacets += !solid.solid->empty;
+        if (held.size() < withFacets)
             report.warnings.push_back(fmt::format("{} of {} solids gave no complete model and are "
                                                   "not written",
-                                                  solids.size() - held.size(), solids.size()));
+                                                  withFacets - held.size(), withFacets));
+        long long lost = 0;
+        for (const OutsideText& text : report.outside)
+            lost += text.facets;
+        if (lost > 0)
+            report.warnings.push_back(fmt::format("{} outside any solid {} not written",
+                                                  counted(lost, "facet", "facets"),
+                                                  lost == 1 ? "is" : "are"));
         writeOutput(*settings.output, shownAs, shownAs, pieces, title, std::move(record), report);
     }
     return report;
@@ -266,22 +387,28 @@ FileReport importSource(const ImportFrom& from, const std::string& name,
                         const ImportSettings& settings) {
     znTranslatorStl::stlFacts facts;
     FileReport report =
-        importWhole(from, name, settings,
+        importWhole(from, name, name, settings,
                     settings.output ? writerFor(*settings.output, name) : MeshSink(), facts);
     if (report.outcome != Outcome::Malformed || !report.classified || report.binary ||
         facts.solids.size() < 2)
         return report;
-    if (settings.splitSolids) {
-        if (from.descriptor >= 0)
-            return importSolids(from, name, facts.solids, settings);
-        // The importer opened the file by name: the solids are read from one opening of it.
-        const Descriptor input{::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC)};
-        if (input.fd >= 0)
-            return importSolids({input.fd, 0, 0}, name, facts.solids, settings);
-    }
-    report.reason = severalSolidsReason(report.reason, facts);
-    if (stoppedAfterTheFirst(facts))
+    // The importer opened the file by name: the solids are read from one opening of it.
+    ImportFrom source = from;
+    const Descriptor opened{
+        from.descriptor >= 0 ? -1 : ::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC)};
+    if (from.descriptor < 0)
+        source = {opened.fd, 0, 0};
+    if (settings.splitSolids && source.descriptor >= 0)
+        return importSolids(source, name, facts, settings);
+    const std::vector<OutsideText> outside =
+        textOutsideSolids(source.descriptor, source.offset, facts);
+    report.reason = severalSolidsReason(report.reason, facts, outside);
+    if (stoppedAfterTheFirst(facts)) {
         report.hint = splitSolidsHint;
+        if (std::any_of(outside.begin(), outside.end(),
+                        [](const OutsideText& text) { return text.facetLines > 0; }))
+            report.hint += ", though not the facets outside them";
+    }
     return report;
 }
 

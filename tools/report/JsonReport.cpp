@@ -157,7 +157,7 @@ void writeModel(JsonWriter& json, const ModelSummary& model) {
 
 void writeFileMembers(JsonWriter& json, const FileReport& report, bool withTree) {
     json.member("path", report.path)
-        .member("outcome", outcomeName(report.outcome))
+        .member("outcome", outcomeName(report))
         .member("exitStatus", static_cast<int>(exitStatusOf(report)))
         .key("log")
         .strings(report.log);
@@ -192,6 +192,8 @@ void writeFileMembers(JsonWriter& json, const FileReport& report, bool withTree)
             json.key("warnings").strings(report.warnings);
         json.key("solids");
         writeSolidsJson(json, report, withTree);
+        json.key("outside");
+        writeOutsideJson(json, report);
     }
     if (report.model) {
         json.key("model");

@@ -193,6 +193,8 @@ std::string failureDetails(const FileReport& report) {
 }
 
 std::string outcomeInWords(const FileReport& report) {
+    if (report.solid && report.solid->empty)
+        return "empty: the solid holds no facet, and nothing is lost";
     switch (report.outcome) {
     case Outcome::Complete: {
         const ModelSummary& model = *report.model;
@@ -252,6 +254,7 @@ void printFailureLine(std::FILE* out, const FileReport& report) {
     if (!report.solids.empty()) {
         for (const FileReport& solid : report.solids)
             printFailureLine(out, solid);
+        printOutsideFailures(out, report);
         return;
     }
     if (report.outcome == Outcome::Complete)

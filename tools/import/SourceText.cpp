@@ -1,0 +1,177 @@
+#include "SourceText.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+
+#include <unistd.h>
+
+#include "TitleText.h"
+
+namespace stlio {
+
+namespace {
+
+constexpr std::size_t chunkBytes = std::size_t{1} << 16;
+constexpr std::size_t firstTextKept = 256; // bytes of the first line kept for the words
+
+bool sameWordIgnoringCase(std::string_view word, std::string_view keyword) {
+    if (word.size() != keyword.size())
+        return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if ((word[i] | 0x20) != keyword[i])
+            return false;
+    return true;
+}
+
+// Takes the lines of a stretch of text in pieces as they come, each piece ending at a line feed
+// or where the bytes at hand end.
+class LineScan {
+public:
+    explicit LineScan(long long line) : line(line) {}
+
+    void add(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const std::size_t feed = bytes.find('\n');
+            const std::string_view part = bytes.substr(0, feed);
+            addToLine(part);
+            if (feed == std::string_view::npos)
+                return;
+            endLine();
+            bytes.remove_prefix(feed + 1);
+        }
+    }
+
+    TextLines finish() {
+        endLine();
+        return found;
+    }
+
+private:
+    // The start of the line is kept, up to a few hundred bytes: enough for its first word and
+    // for the words of a report. Its text ends at a zero byte, as the reader's buffer holds it.
+    void addToLine(std::string_view part) {
+        if (start.size() < firstTextKept)
+            start.append(part.substr(0, firstTextKept - start.size()));
+        lineLength += part.size();
+        for (const char c : part) {
+            if (c == '\0')
+                ended = true;
+            else if (!ended && !isWhiteSpace(c))
+                hasText = true;
+        }
+    }
+
+    void endLine() {
+        if (hasText) {
+            if (found.firstLine == 0) {
+                found.firstLine = line;
+                found.firstText = start;
+                found.firstTextGoesOn = lineLength > start.size();
+            }
+            found.lastLine = line;
+            ++found.textLines;
+            const std::string_view text = std::string_view(start).substr(0, start.find('\0'));
+            const std::string_view rest = skipWhiteSpace(text);
+            std::size_t end = 0;
+            while (end < rest.size() && !isWhiteSpace(rest[end]))
+                ++end;
+            const std::string_view word = rest.substr(0, end);
+            if (sameWordIgnoringCase(word, "facet"))
+                ++found.facets;
+            for (const std::string_view keyword :
+                 {"facet", "outer", "vertex", "endloop", "endfacet"})
+                if (sameWordIgnoringCase(word, keyword))
+                    ++found.facetLines;
+        }
+        start.clear();
+        lineLength = 0;
+        hasText = false;
+        ended = false;
+        ++line;
+    }
+
+    long long line;
+    std::string start;
+    std::uint64_t lineLength = 0;
+    bool hasText = false; // a byte beyond white space before any zero byte
+    bool ended = false;   // a zero byte met: the rest of the line is no text
+    TextLines found;
+};
+
+} // namespace
+
+std::string readBytes(int descriptor, std::uint64_t offset, std::uint64_t length) {
+    std::string bytes;
+    bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(length, chunkBytes)));
+    std::size_t got = 0;
+    while (got < length) {
+        if (got == bytes.size())
+            bytes.resize(static_cast<std::size_t>(
+                std::min<std::uint64_t>(length, static_cast<std::uint64_t>(got) * 2)));
+        const ssize_t n = ::pread(descriptor, bytes.data() + got, bytes.size() - got,
+                                  static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+TextLines scanLines(int descriptor, std::uint64_t begin, std::uint64_t end, long long line) {
+    LineScan scan(line);
+    std::array<char, chunkBytes> buffer;
+    for (std::uint64_t at = begin; at < end;) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(end - at, buffer.size()));
+        const ssize_t n = ::pread(descriptor, buffer.data(), want, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        scan.add({buffer.data(), static_cast<std::size_t>(n)});
+        at += static_cast<std::uint64_t>(n);
+    }
+    return scan.finish();
+}
+
+TextLines scanLines(std::string_view bytes, long long line) {
+    LineScan scan(line);
+    scan.add(bytes);
+    return scan.finish();
+}
+
+LineAround lineAround(int descriptor, std::uint64_t offset, std::size_t most) {
+    // The line's start is looked for a long way back: a line longer than that is told as going
+    // on, its text unknown.
+    constexpr std::uint64_t lookBack = chunkBytes;
+    const std::uint64_t from = offset > lookBack ? offset - lookBack : 0;
+    const std::uint64_t wanted = offset - from + most + 1;
+    const std::string bytes = readBytes(descriptor, from, wanted);
+    const std::size_t at =
+        static_cast<std::size_t>(std::min<std::uint64_t>(offset - from, bytes.size()));
+    const std::size_t feed = at == 0 ? std::string::npos : bytes.rfind('\n', at - 1);
+    LineAround around;
+    if (feed == std::string::npos && from > 0) {
+        around.before = at;
+        around.goesOn = true;
+        return around;
+    }
+    const std::size_t begin = feed == std::string::npos ? 0 : feed + 1;
+    const std::size_t feedAfter = bytes.find('\n', at);
+    // The line ends at its line feed, or where the file does.
+    const bool endKnown = feedAfter != std::string::npos || bytes.size() < wanted;
+    const std::size_t end = feedAfter != std::string::npos ? feedAfter : bytes.size();
+    around.before = at - begin;
+    around.text = bytes.substr(begin, std::min(end - begin, most));
+    around.goesOn = !endKnown || end - begin > most;
+    if (!around.goesOn)
+        around.length = end - begin;
+    return around;
+}
+
+} // namespace stlio
