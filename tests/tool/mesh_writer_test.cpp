@@ -115,6 +115,44 @@ TEST_F(MeshWriterTest, SeveralPiecesAreSolidsOrGroupsByName) {
     EXPECT_EQ(readBack(path("two.obj"))[0], 8);
 }
 
+// One mesh in named groups (the solids of a file, welded): ASCII STL writes a solid a group, OBJ
+// the vertices once and a group of faces each; the other formats one mesh.
+TEST_F(MeshWriterTest, GroupsOfOnePieceShareItsVertices) {
+    const stlio::TriangleGroup groups[] = {{"front side", 1}, {"rest", 4}};
+    MeshPiece piece = tetrahedron("whole");
+    piece.groups = groups;
+    const MeshPiece pieces[] = {piece};
+    for (const char* file : {"groups.stl", "groups.obj", "groups.ply"})
+        ASSERT_EQ(stlio::writeMesh(path(file), *stlio::formatOfPath(file, true), pieces, "t"), "");
+    std::ifstream stl(path("groups.stl")), obj(path("groups.obj"));
+    std::stringstream stlText, objText;
+    stlText << stl.rdbuf();
+    objText << obj.rdbuf();
+    EXPECT_EQ(stlText.str().find("solid whole"), std::string::npos);
+    const std::size_t front = stlText.str().find("solid front side\n");
+    const std::size_t rest = stlText.str().find("endsolid front side\nsolid rest\n");
+    ASSERT_NE(front, std::string::npos);
+    ASSERT_NE(rest, std::string::npos);
+    // One facet in the first solid, three in the second.
+    const auto facetsIn = [](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find("facet normal"); at != std::string::npos;
+             at = text.find("facet normal", at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(facetsIn(stlText.str().substr(front, rest - front)), 1u);
+    EXPECT_EQ(facetsIn(stlText.str().substr(rest)), 3u);
+    EXPECT_NE(objText.str().find("v 0 0 1\ng front_side\nf 1 3 2\ng rest\nf 1 2 4\n"),
+              std::string::npos)
+        << objText.str();
+    for (const char* file : {"groups.obj", "groups.ply"}) {
+        const auto figures = readBack(path(file));
+        EXPECT_EQ(figures[0], 4) << file;
+        EXPECT_EQ(figures[1], 4) << file;
+    }
+}
+
 // A long name is cut on a character boundary so that its "solid" and "endsolid" lines fit in
 // one 79-byte piece each: the importer reads the file back whole, and so does numpy-stl.
 TEST_F(MeshWriterTest, AsciiSolidLinesFitTheImportersPieces) {
@@ -150,12 +188,17 @@ TEST_F(MeshWriterTest, RefusalsLeaveTheFolderAsItWas) {
     std::vector<float> bad = tetraVertices;
     bad[4] = std::numeric_limits<float>::quiet_NaN();
     const std::vector<int> outOfRange = {0, 1, 4};
+    const stlio::TriangleGroup endsEarly[] = {{"a", 3}};
+    const stlio::TriangleGroup backwards[] = {{"a", 3}, {"b", 2}, {"c", 4}};
     struct Refusal {
         MeshPiece piece;
         const char* words;
     } refusals[] = {
         {{"nan", bad, tetraTriangles, {}}, "NaN or infinite"},
         {{"range", tetraVertices, outOfRange, {}}, "out of range"},
+        {{"short", tetraVertices, tetraTriangles, {}, endsEarly}, "do not run over its triangles"},
+        {{"backwards", tetraVertices, tetraTriangles, {}, backwards},
+         "do not run over its triangles"},
     };
     for (const Refusal& r : refusals) {
         const MeshPiece pieces[] = {r.piece};

@@ -363,8 +363,9 @@ TEST_F(OutputRun, SplitSolidsAreWrittenBackUnderTheirNames) {
     const std::string objText = stltool::readWhole(obj);
     EXPECT_NE(objText.find("\ng inlet\n"), std::string::npos);
     EXPECT_NE(objText.find("\ng Outlet\n"), std::string::npos);
+    // One mesh: the facet's corner at the origin is the cube's.
     const auto [vertices, triangles, volume] = readBack(obj);
-    EXPECT_EQ(vertices, 11);
+    EXPECT_EQ(vertices, 10);
     EXPECT_EQ(triangles, 13);
     EXPECT_NEAR(volume, 1000.0, 1e-3);
 }
@@ -456,6 +457,74 @@ TEST_F(OutputRun, SplitAccountsForEveryFacet) {
                   c.outsideFacets > 0)
             << written.err;
     }
+}
+
+// A closed part whose solids are its open patches (a region of a flow model): split and written
+// to one file, the solids are welded into one closed mesh, the merge tolerance applying across
+// them, and the whole turned to face outwards; the solids stay named groups in OBJ and solids in
+// ASCII STL.
+TEST_F(OutputRun, SplitIsWrittenAsOneWeldedMesh) {
+    // The cube facing inwards, its first six facets one solid, the rest another whose corners
+    // lie within the merge tolerance of the first's.
+    std::vector<Facet> inwards = cube();
+    for (Facet& f : inwards)
+        std::swap(f.v1, f.v2);
+    std::vector<Facet> second(inwards.begin() + 6, inwards.end());
+    for (Facet& f : second)
+        for (stltest::Vec3* v : {&f.v1, &f.v2, &f.v3})
+            v->x += 4e-6f;
+    const std::string file = scratch.write(
+        "patches.stl", stltest::asciiStl({inwards.begin(), inwards.begin() + 6}, "lower wall") +
+                           stltest::asciiStl(second, "upper"));
+    struct Case {
+        const char* file;
+        bool ascii;
+        std::vector<std::string> extra;
+        double vertices; // as the peer reads the file back
+        long long turned;
+    };
+    const Case cases[] = {
+        {"welded.ply", false, {}, 8, 1},
+        {"welded.off", false, {}, 8, 1},
+        {"welded.obj", false, {}, 8, 1},
+        {"welded.stl", false, {}, 8, 1},
+        {"welded-a.stl", true, {}, 8, 1},
+        // Without merging, nothing is welded: a soup of 36 corners, written as imported.
+        {"apart.ply", false, {"--no-merge"}, 36, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string target = scratch.path(c.file);
+        std::vector<std::string> args = {"--split-solids", "-o", target, file};
+        if (c.ascii)
+            args.push_back("--ascii");
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const json doc = runJson(args);
+        const json& output = doc["files"][0]["output"];
+        EXPECT_EQ(output["triangles"], 12);
+        EXPECT_EQ(output["shellsTurned"], c.turned);
+        if (std::string(c.file).ends_with(".stl") && c.ascii) {
+            // numpy-stl reads one solid of a file: the importer, split, reads both.
+            const json again = runJson({"--split-solids", target});
+            ASSERT_EQ(again["files"][0]["solids"].size(), 2u);
+            EXPECT_EQ(again["files"][0]["solids"][0]["name"], "lower wall");
+            EXPECT_EQ(again["files"][0]["solids"][1]["name"], "upper");
+            continue;
+        }
+        const auto [vertices, triangles, volume] = readBack(target);
+        EXPECT_EQ(vertices, c.vertices);
+        EXPECT_EQ(triangles, 12);
+        if (c.turned > 0) {
+            EXPECT_NEAR(volume, 1000.0, 1e-3);
+        }
+    }
+    const std::string obj = stltool::readWhole(scratch.path("welded.obj"));
+    EXPECT_LT(obj.find("\nv "), obj.find("\ng lower_wall\n"));
+    EXPECT_LT(obj.find("\ng lower_wall\n"), obj.find("\ng upper\n"));
+    // The binary file, read back by the importer, is one closed mesh.
+    const json binary = runJson({scratch.path("welded.stl")});
+    EXPECT_EQ(binary["files"][0]["mesh"]["vertices"], 8);
+    EXPECT_EQ(binary["files"][0]["mesh"]["closed"], true);
 }
 
 } // namespace

@@ -318,10 +318,10 @@ FileReport importSolids(const ImportFrom& from, const std::string& shownAs,
     std::vector<FileReport> reports;
     std::vector<HeldPiece> held;
     OutputRecord record;
-    const MeshSink keep = [&](const znGeom::CompactMesh& mesh,
-                              const std::vector<std::uint32_t>& shellOf, FileReport& report) {
-        std::vector<unsigned char> flip = outwardFlips(*report.mesh, shellOf, record);
-        held.push_back(holdPiece(solids[reports.size()].name, mesh, std::move(flip)));
+    // Which way each shell faces is decided once the solids are welded into one mesh.
+    const MeshSink keep = [&](const znGeom::CompactMesh& mesh, const std::vector<std::uint32_t>&,
+                              FileReport&) {
+        held.push_back(holdPiece(solids[reports.size()].name, mesh, {}));
     };
     for (const znTranslatorStl::stlSolid& solid : solids) {
         const int index = static_cast<int>(reports.size()) + 1;
@@ -356,19 +356,26 @@ FileReport importSolids(const ImportFrom& from, const std::string& shownAs,
     FileReport report = combineSolids(shownAs, std::move(reports),
                                       textOutsideSolids(from.descriptor, from.offset, facts));
     if (settings.output) {
-        std::vector<MeshPiece> pieces;
         std::string title;
-        for (const HeldPiece& piece : held) {
-            pieces.push_back(piece.view());
+        for (const HeldPiece& piece : held)
             title += (title.empty() ? "" : ", ") + escapeUnprintable(piece.name);
-        }
+        const std::size_t written = held.size();
+        const WeldedPieces welded = weldPieces(std::move(held), settings.options, record);
+        MeshPiece whole = welded.mesh.view();
+        whole.groups = welded.groups;
+        if (welded.trianglesCollapsed > 0)
+            report.warnings.push_back(fmt::format(
+                "the merge tolerance {} collapsed {} where the solids meet, which {} not written",
+                floatText(settings.options.tolerance),
+                counted(welded.trianglesCollapsed, "triangle", "triangles"),
+                welded.trianglesCollapsed == 1 ? "is" : "are"));
         std::size_t withFacets = 0;
         for (const FileReport& solid : report.solids)
             withFacets += !solid.solid->empty;
-        if (held.size() < withFacets)
+        if (written < withFacets)
             report.warnings.push_back(fmt::format("{} of {} solids gave no complete model and are "
                                                   "not written",
-                                                  withFacets - held.size(), withFacets));
+                                                  withFacets - written, withFacets));
         long long lost = 0;
         for (const OutsideText& text : report.outside)
             lost += text.facets;
@@ -376,7 +383,8 @@ FileReport importSolids(const ImportFrom& from, const std::string& shownAs,
             report.warnings.push_back(fmt::format("{} outside any solid {} not written",
                                                   counted(lost, "facet", "facets"),
                                                   lost == 1 ? "is" : "are"));
-        writeOutput(*settings.output, shownAs, shownAs, pieces, title, std::move(record), report);
+        writeOutput(*settings.output, shownAs, shownAs, {&whole, 1}, title, std::move(record),
+                    report);
     }
     return report;
 }

@@ -1,12 +1,19 @@
 #include "MeshOutput.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include <fmt/format.h>
 #include <sys/stat.h>
 
+#include <znBase/List.h>
+#include <znBase/Progress.h>
+#include <znBase/Reference.h>
 #include <znGeom/CompactMesh.h>
+#include <znGeom/MeshMerge.h>
+#include <znGeom/MeshPlacement.h>
 
 namespace stlio {
 
@@ -97,6 +104,106 @@ HeldPiece holdPiece(std::string name, const znGeom::CompactMesh& mesh,
             {view.vertices.begin(), view.vertices.end()},
             {view.triangles.begin(), view.triangles.end()},
             std::move(flip)};
+}
+
+namespace {
+
+// A host mesh holding `vertices` and `triangles`.
+zn::Reference<znGeom::CompactMesh> meshOf(const std::vector<float>& vertices,
+                                          const std::vector<int>& triangles) {
+    zn::Reference<znGeom::CompactMesh> mesh = new znGeom::CompactMesh(
+        static_cast<int>(vertices.size() / 3), nullptr, nullptr, nullptr, nullptr);
+    std::copy(vertices.begin(), vertices.end(), mesh->getVerticesRaw());
+    mesh->resizeTriangleArray(static_cast<int>(triangles.size() / 3));
+    std::copy(triangles.begin(), triangles.end(), mesh->getTrianglesRaw());
+    return mesh;
+}
+
+// Where the host's merge takes each of `vertices` under `tolerance`: the index of the vertex it
+// keeps for it, and those kept vertices into `kept`; empty where the merge did not go as its
+// contract says. The merge is handed one triangle a vertex, each with two vertices of its own
+// that no merge joins (NaN), so that none collapses and each tells where its vertex went.
+std::vector<int> mergedIndices(const std::vector<float>& vertices, float tolerance,
+                               std::vector<float>& kept) {
+    const int count = static_cast<int>(vertices.size() / 3);
+    std::vector<float> all = vertices;
+    all.insert(all.end(), 6, std::numeric_limits<float>::quiet_NaN());
+    std::vector<int> triangles(3 * static_cast<std::size_t>(count));
+    for (int v = 0; v < count; ++v) {
+        triangles[3 * static_cast<std::size_t>(v)] = v;
+        triangles[3 * static_cast<std::size_t>(v) + 1] = count;
+        triangles[3 * static_cast<std::size_t>(v) + 2] = count + 1;
+    }
+    const zn::Reference<znGeom::CompactMesh> mesh = meshOf(all, triangles);
+    {
+        znUtil::Progress progress;
+        const zn::list<znGeom::MeshPlacement> placements;
+        znGeom::MeshMerge merger(*mesh, placements, tolerance);
+        merger.merge(progress);
+    }
+    const int left = mesh->getNumVertices();
+    if (mesh->getNumTriangles() != count || left < 2)
+        return {};
+    const int* merged = mesh->getTrianglesRaw();
+    std::vector<int> map(static_cast<std::size_t>(count));
+    for (std::size_t v = 0; v < map.size(); ++v) {
+        map[v] = merged[3 * v];
+        // The two NaN vertices are kept last, after every vertex kept of the mesh.
+        if (map[v] >= left - 2 || merged[3 * v + 1] != left - 2 || merged[3 * v + 2] != left - 1)
+            return {};
+    }
+    const float* coordinates = mesh->getVerticesRaw();
+    kept.assign(coordinates, coordinates + 3 * static_cast<std::size_t>(left - 2));
+    return map;
+}
+
+} // namespace
+
+WeldedPieces weldPieces(std::vector<HeldPiece> pieces, const StlOptions& options,
+                        OutputRecord& record) {
+    WeldedPieces welded;
+    std::vector<float> vertices;
+    std::vector<int> triangles;
+    for (const HeldPiece& piece : pieces) {
+        const int first = static_cast<int>(vertices.size() / 3);
+        vertices.insert(vertices.end(), piece.vertices.begin(), piece.vertices.end());
+        for (const int v : piece.triangles)
+            triangles.push_back(v + first);
+    }
+    std::vector<float> kept;
+    std::vector<int> map;
+    if (options.mergeVertices && pieces.size() > 1)
+        map = mergedIndices(vertices, options.tolerance, kept);
+    if (map.empty()) {
+        kept = std::move(vertices);
+    } else {
+        welded.verticesJoined = static_cast<long long>(map.size() - kept.size() / 3);
+    }
+    // Each piece's triangles renumbered into the kept vertices, those with two corners on one
+    // left out.
+    std::vector<int> keptTriangles;
+    std::size_t at = 0;
+    for (HeldPiece& piece : pieces) {
+        for (std::size_t t = 0; t < piece.triangles.size() / 3; ++t, ++at) {
+            int c[3];
+            for (int k = 0; k < 3; ++k)
+                c[k] = map.empty() ? triangles[3 * at + k] : map[triangles[3 * at + k]];
+            if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) {
+                ++welded.trianglesCollapsed;
+                continue;
+            }
+            keptTriangles.insert(keptTriangles.end(), c, c + 3);
+        }
+        welded.groups.push_back({std::move(piece.name), keptTriangles.size() / 3});
+    }
+    // Which way each shell of the whole faces, now that the pieces share their vertices.
+    const zn::Reference<znGeom::CompactMesh> mesh = meshOf(kept, keptTriangles);
+    std::vector<std::uint32_t> shellOf;
+    const MeshMeasures measures = measureMesh(*mesh, shellOf);
+    welded.mesh.flip = outwardFlips(measures, shellOf, record);
+    welded.mesh.vertices = std::move(kept);
+    welded.mesh.triangles = std::move(keptTriangles);
+    return welded;
 }
 
 MeshPiece viewPiece(std::string name, const znGeom::CompactMesh& mesh,

@@ -12,6 +12,7 @@
 
 #include "FileReport.h"
 #include "MeshWriter.h"
+#include "StlOptions.h"
 
 namespace znGeom {
 class CompactMesh;
@@ -49,6 +50,20 @@ struct HeldPiece {
 
     MeshPiece view() const { return {name, vertices, triangles, flip}; }
 };
+
+// The pieces of a file's solids (--split-solids) as one mesh: their vertices merged across
+// the pieces as the import merges a file's (the merge tolerance, where the options merge
+// vertices), each piece a group of its triangles under its name, and each closed, consistently
+// wound shell of the whole turned to face outwards (counted into `record`). Triangles the merge
+// collapses (two corners on one vertex) are left out.
+struct WeldedPieces {
+    HeldPiece mesh; // its name empty, its flips those of the whole
+    std::vector<TriangleGroup> groups;
+    long long verticesJoined = 0;     // vertices of a piece joined to another piece's
+    long long trianglesCollapsed = 0; // triangles left out
+};
+WeldedPieces weldPieces(std::vector<HeldPiece> pieces, const StlOptions& options,
+                        OutputRecord& record);
 
 // The piece of `mesh` named `name`, its arrays copied or viewed.
 HeldPiece holdPiece(std::string name, const znGeom::CompactMesh& mesh,
