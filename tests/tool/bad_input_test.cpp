@@ -102,6 +102,49 @@ std::string twoSolids(const std::string& first, const std::string& second,
 
 const std::string longA(90, 'a'), longB(90, 'b');
 
+// A solid of the unit facet, named "x", and the facet's lines alone (lines 2-8 of the solid).
+const std::string unitSolid = stltest::asciiStl({stltest::unitFacet()}, "x");
+const std::string unitFacetLines = unitSolid.substr(
+    unitSolid.find('\n') + 1, unitSolid.rfind("endsolid") - unitSolid.find('\n') - 1);
+
+// `count` solids of one facet each, named s1, s2, ...
+std::string solidsOfOneFacet(int count) {
+    std::string file;
+    for (int i = 1; i <= count; ++i) {
+        std::string name(1, 's');
+        name += std::to_string(i);
+        file += stltest::asciiStl({stltest::unitFacet()}, name);
+    }
+    return file;
+}
+
+// "the file holds N solids, ..." as the refusal of `count` one-facet solids lists them.
+std::string solidsListed(int count) {
+    std::string list;
+    for (int i = 1; i <= count && i <= 8; ++i) {
+        if (i > 1)
+            list += i == count ? " and " : ", ";
+        list += "\"s" + std::to_string(i) + "\" (lines " + std::to_string(9 * i - 8) + "-" +
+                std::to_string(9 * i) + ")";
+    }
+    if (count > 8)
+        list += " and " + std::to_string(count - 8) + " more";
+    return "malformed ASCII STL data: the file holds " + std::to_string(count) + " solids, " +
+           list +
+           "; the importer reads one solid a file and stopped reading at line 9, after the first, "
+           "the model has no product; --split-solids imports each solid on its own";
+}
+
+// `text` as UTF-16 little-endian with its byte-order mark.
+std::string utf16(const std::string& text) {
+    std::string out = "\xff\xfe";
+    for (const char c : text) {
+        out.push_back(c);
+        out.push_back('\0');
+    }
+    return out;
+}
+
 const BadInput badInputs[] = {
     {"missing", [](const stltest::TempDir& d) { return d.path("missing.stl"); }, 1, "not opened",
      "no such file (error 3: STL file does not exist.)"},
@@ -174,16 +217,22 @@ const BadInput badInputs[] = {
      1, "not opened", "not a regular file (a named pipe)"},
     {"malformedAscii", [](const stltest::TempDir& d) { return d.write("bad.stl", malformedAscii); },
      2, "malformed",
-     "malformed ASCII STL data (Found 2 vertices and 1 triangles), the model has no product", 0, 0},
+     "malformed ASCII STL data (Found 2 vertices and 1 triangles), the model has no product; 1 "
+     "\"facet\" line needs 3 \"vertex\" lines, and the file has 2: a facet somewhere has too few "
+     "or too many",
+     0, 0},
     {"programSource",
      [](const stltest::TempDir& d) { return d.write("cube.py.stl", programSource); }, 2,
      "malformed",
-     "malformed ASCII STL data (expected \"solid\"), the model has no product; its first line "
-     "is \"cube_stl = \\\"\\\"\\\"solid cube\"",
+     "malformed ASCII STL data at line 1 (expected \"solid\"), the model has no product; its "
+     "first line is \"cube_stl = \\\"\\\"\\\"solid cube\"",
      0, 0},
     {"facetShortOfACorner",
      [](const stltest::TempDir& d) { return d.write("short.stl", facetShortOfACorner); }, 2,
-     "malformed", "malformed ASCII STL data (expected \"vertex\"), the model has no product", 1, 5},
+     "malformed",
+     "malformed ASCII STL data at line 13 (expected \"vertex\"), the model has no product; line 13 "
+     "is \"endloop\"",
+     1, 5},
     {"binaryWithoutFacets",
      [](const stltest::TempDir& d) { return d.write("none.stl", stltest::binaryStl({})); }, 2,
      "malformed", "malformed binary STL data (the file holds no facets), the model has no product",
@@ -202,8 +251,8 @@ const BadInput badInputs[] = {
                             stltest::asciiStl({stltest::unitFacet()}, "cube").substr(11));
      },
      2, "malformed",
-     "malformed ASCII STL data (expected \"solid\"), the model has no product; its first line is "
-     "\"solidcube\"",
+     "malformed ASCII STL data at line 1 (expected \"solid\"), the model has no product; its first "
+     "line is \"solidcube\"",
      0, 0, ""},
     // Lines are read in pieces of 79 bytes: names cut at 73 characters, and the rest of the first
     // line is a piece where "facet" is expected. The failure is the first solid's own, so
@@ -211,9 +260,11 @@ const BadInput badInputs[] = {
     {"namesLongerThanAPiece",
      [](const stltest::TempDir& d) { return d.write("long.stl", twoSolids(longA, longB)); }, 2,
      "malformed",
-     "malformed ASCII STL data (expected \"facet\"); the file holds 2 solids, \"" +
+     "malformed ASCII STL data at line 1 (expected \"facet\"); the file holds 2 solids, \"" +
          longA.substr(0, 73) + "\" (lines 1-9) and \"" + longB.substr(0, 73) +
-         "\" (lines 10-18), and the importer reads one, the model has no product",
+         "\" (lines 10-18), and the importer reads one, the model has no product; line 1 is 96 "
+         "bytes long, and the importer reads lines in pieces of 79 bytes: the rest of the line "
+         "stands where it wants the next one",
      0, 0, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
     // A failure inside the first of two solids: no suggestion to split.
     {"failureInTheFirstOfTwo",
@@ -224,7 +275,8 @@ const BadInput badInputs[] = {
      2, "malformed",
      "malformed ASCII STL data (Found 5 vertices and 2 triangles); the file holds 2 solids, "
      "\"broken\" (lines 1-8) and \"two\" (lines 9-17), and the importer reads one, the model has "
-     "no product",
+     "no product; 2 \"facet\" lines need 6 \"vertex\" lines, and the file has 5: a facet somewhere "
+     "has too few or too many",
      0, 0},
     // A zero byte ends the text of a line: "solid\0b" opens a second solid, with no name.
     {"zeroByteAfterSolid",
@@ -245,9 +297,140 @@ const BadInput badInputs[] = {
                                        "\n");
      },
      2, "malformed",
-     "malformed ASCII STL data (Found 0 vertices and 0 triangles), the model has no product; as "
-     "binary STL its facet count 2 needs 184 bytes, and it has 185",
+     "malformed ASCII STL data (Found 0 vertices and 0 triangles): binary bytes, read as ASCII for "
+     "the \"solid\" in their first 84 bytes, the model has no product; as binary STL its facet "
+     "count 2 needs 184 bytes, and it has 185",
      0, 0, "cube exported by a CAD"},
+    // The first lines: what keeps the "solid" line from being first, or from the 84 bytes the
+    // importer looks for the word in, named.
+    {"blankLinesBeforeSolid",
+     [](const stltest::TempDir& d) { return d.write("blank.stl", "\n\n" + unitSolid); }, 2,
+     "malformed",
+     "malformed ASCII STL data at line 1 (expected \"solid\"), the model has no product; the file "
+     "begins with 2 blank lines before its \"solid\" line, and the importer wants the \"solid\" "
+     "line first",
+     0, 0},
+    {"byteOrderMark",
+     [](const stltest::TempDir& d) { return d.write("bom.stl", "\xef\xbb\xbf" + unitSolid); }, 2,
+     "malformed",
+     "malformed ASCII STL data at line 1 (expected \"solid\"), the model has no product; line 1 "
+     "begins with a UTF-8 byte-order mark (EF BB BF) before its first word, which the importer "
+     "does not skip",
+     0, 0},
+    {"firstLinePastTheLead",
+     [](const stltest::TempDir& d) {
+         return d.write("long.stl", std::string(90, 'x') + "\n" + unitSolid);
+     },
+     1, "not opened",
+     "not an STL file: its first line is 90 bytes long, and the importer looks for \"solid\" in "
+     "the first 84 only (error 4); a \"solid\" line follows at line 2, and the importer wants the "
+     "\"solid\" line first"},
+    {"blankLinesPastTheLead",
+     [](const stltest::TempDir& d) {
+         return d.write("blanks.stl", std::string(100, '\n') + unitSolid);
+     },
+     1, "not opened",
+     "not an STL file: it begins with 100 blank lines, and the importer looks for \"solid\" in "
+     "the first 84 bytes only (error 4); a \"solid\" line follows at line 101, and the importer "
+     "wants the \"solid\" line first"},
+    {"facetBeforeTheSolid",
+     [](const stltest::TempDir& d) { return d.write("facet.stl", unitFacetLines + unitSolid); }, 1,
+     "not opened",
+     "not an STL file: text whose first 84 bytes hold no \"solid\" (error 4); it begins "
+     "\"facet normal 0 0 1\"; a \"solid\" line follows at line 8, and the importer wants the "
+     "\"solid\" line first"},
+    // A "solid" line of 80 bytes: the importer reads lines in pieces of 79.
+    {"solidLineOf80Bytes",
+     [](const stltest::TempDir& d) {
+         return d.write("name.stl",
+                        stltest::asciiStl({stltest::unitFacet()}, std::string(74, 'n')));
+     },
+     2, "malformed",
+     "malformed ASCII STL data at line 1 (expected \"facet\"), the model has no product; line 1 is "
+     "80 bytes long, and the importer reads lines in pieces of 79 bytes: the rest of the line "
+     "stands where it wants the next one",
+     0, 0, "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"},
+    // The first 60 bytes are shown, and "..." only where the line goes on: not after a line of
+    // exactly 60 bytes, nor after the last line of an 84-byte file.
+    {"firstLineOf60Bytes",
+     [](const stltest::TempDir& d) {
+         return d.write("sixty.stl", std::string(60, 'a') + "\n" + std::string(40, 'b') + "\n");
+     },
+     1, "not opened",
+     "not an STL file: text without a \"solid\" line (error 4); it begins \"" +
+         std::string(60, 'a') + "\""},
+    {"textOf84BytesWithoutSolid",
+     [](const stltest::TempDir& d) {
+         return d.write("short.stl", std::string(30, '\n') + std::string(54, 'b'));
+     },
+     1, "not opened",
+     "not an STL file: text without a \"solid\" line (error 4); it begins \"" +
+         std::string(54, 'b') + "\""},
+    // Kinds of file that are not STL, told apart from a cut binary file.
+    {"gzip",
+     [](const stltest::TempDir& d) {
+         return d.write("part.stl.stl", "\x1f\x8b\x08\x00" + std::string(196, '\x80'));
+     },
+     1, "not opened",
+     "not an STL file: gzip-compressed data (error 4); decompressed (gunzip), it may be STL"},
+    {"utf16Text", [](const stltest::TempDir& d) { return d.write("wide.stl", utf16(unitSolid)); },
+     1, "not opened",
+     "not an STL file: UTF-16 text (little-endian), where ASCII STL is 8-bit text (error 4); it "
+     "begins \"solid x\""},
+    // Every ASCII failure names its line, and what the line holds.
+    {"vertexWithAComma",
+     [](const stltest::TempDir& d) {
+         std::string text = unitSolid;
+         text.replace(text.find("vertex 1 0 0"), 12, "vertex 1,5 0 0");
+         return d.write("comma.stl", text);
+     },
+     2, "malformed",
+     "malformed ASCII STL data at line 5 (not enough vertices), the model has no product; line 5 "
+     "is \"      vertex 1,5 0 0\", and a \"vertex\" line needs three numbers, written with a "
+     "decimal point, not a comma",
+     0, 1},
+    {"asciiCutShort",
+     [](const stltest::TempDir& d) {
+         return d.write("cut.stl", unitSolid.substr(0, unitSolid.find("endsolid")) +
+                                       unitFacetLines.substr(0, unitFacetLines.find("vertex")));
+     },
+     2, "malformed",
+     "malformed ASCII STL data (Found 3 vertices and 2 triangles), the model has no product; the "
+     "file ends at line 11 inside its last facet, without an \"endsolid\" line: it looks cut short",
+     0, 0},
+    {"asciiCutInAFacet",
+     [](const stltest::TempDir& d) {
+         const std::string two = stltest::asciiStl({stltest::unitFacet(), stltest::unitFacet()});
+         return d.write("cut.stl", two.substr(0, two.rfind("    endloop")));
+     },
+     2, "malformed",
+     "malformed ASCII STL data at line 13 (expected \"endloop\"), the model has no product; the "
+     "file ends at line 13, inside a facet: it looks cut short",
+     2, 6},
+    {"facetAfterEndsolid",
+     [](const stltest::TempDir& d) { return d.write("stray.stl", unitSolid + unitFacetLines); }, 2,
+     "malformed",
+     "malformed ASCII STL data at line 9 (number of expected vertices doesn't match (6 versus 3)), "
+     "the model has no product; the reader stopped at the end of the solid, and lines 10-16, "
+     "after solid 1, hold 1 facet outside any solid",
+     1, 3},
+    // A binary title that begins with "solid", and a size a whole record and more off its count.
+    {"binaryTitledSolidFarFromItsCount",
+     [](const stltest::TempDir& d) {
+         return d.write("cad.stl", stltest::binaryStl({stltest::unitFacet(), stltest::unitFacet()},
+                                                      "solid cube") +
+                                       std::string(60, '\0'));
+     },
+     2, "malformed",
+     "malformed ASCII STL data (Found 0 vertices and 0 triangles): binary bytes, read as ASCII for "
+     "the \"solid\" in their first 84 bytes, the model has no product; as binary STL its facet "
+     "count 2 needs 184 bytes, and it has 244",
+     0, 0, "cube"},
+    // The solids of a file listed, up to eight of them.
+    {"eightSolids", [](const stltest::TempDir& d) { return d.write("8.stl", solidsOfOneFacet(8)); },
+     2, "malformed", solidsListed(8), 1, 3, "s1"},
+    {"nineSolids", [](const stltest::TempDir& d) { return d.write("9.stl", solidsOfOneFacet(9)); },
+     2, "malformed", solidsListed(9), 1, 3, "s1"},
     // Counts beyond what the importer's mesh can count in an int: refused unread, so quickly.
     {"binaryVerticesBeyondInt",
      [](const stltest::TempDir& d) { return sparseBinary(d, "big.stl", 715827883u); }, 3,

@@ -377,8 +377,7 @@ TEST_F(OutputRun, SplitAccountsForEveryFacet) {
     const std::string oneFacet =
         facet.substr(facet.find('\n') + 1, facet.rfind("endsolid") - facet.find('\n') - 1);
     std::string noOuter = oneFacet;
-    noOuter.erase(noOuter.find("outer loop"),
-                  noOuter.find('\n', noOuter.find("outer loop")) - noOuter.find("outer loop") + 1);
+    noOuter.erase(noOuter.find("    outer loop\n"), std::string("    outer loop\n").size());
     struct Case {
         const char* name;
         std::string bytes;
@@ -405,8 +404,8 @@ TEST_F(OutputRun, SplitAccountsForEveryFacet) {
          {"complete", "malformed"},
          "malformed",
          0,
-         ": solid 2 \"b\": malformed ASCII STL data (expected \"outer\"), the model has no "
-         "product\n"},
+         ": solid 2 \"b\": malformed ASCII STL data at line 12 (expected \"outer\"), the model "
+         "has no product; line 12 is \"      vertex 0 0 0\"\n"},
         {"empty_solid",
          "solid a\n" + oneFacet + "endsolid a\nsolid e\nendsolid e\n" + facet,
          0,

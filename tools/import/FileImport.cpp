@@ -123,11 +123,8 @@ void runImport(const ImportFrom& from, const std::string& importName,
 
     report.importError = importer.getError();
     if (!model) {
-        report.outcome = Outcome::NotOpened;
+        report.outcome = Outcome::NotOpened; // explained by the caller, from the facts
         report.errorMessage = importer.getImportErrorMessage().c_str();
-        const Explanation why = explainRefusal(facts, report.importError);
-        report.reason = why.reason;
-        report.hint = why.hint;
         return;
     }
     report.classified = true;
@@ -164,11 +161,73 @@ void installStlOptions(const StlOptions& options) {
 
 namespace {
 
+// A descriptor the tool opened, closed when it goes.
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Where a source lies in its file, for the words of a failure: its first and last line there,
+// and whether it is one solid of the file.
+struct SourcePlace {
+    long long firstLine = 1;
+    long long lastLine = 0; // 0: the source is the whole file
+};
+
+// What the words of a failure of the import of `from` (the file at `path` where there is no
+// descriptor) need beside the facts, read again where the facts point.
+SourceLook lookAt(const ImportFrom& from, const std::string& path,
+                  const znTranslatorStl::stlFacts& facts, const SourcePlace& place) {
+    using znTranslatorStl::stlFailure;
+    SourceLook look;
+    look.firstLine = place.firstLine;
+    look.lastLine = place.lastLine;
+    look.solidOfFile = place.lastLine > 0;
+    constexpr std::uint64_t beginningBytes = 4096;
+    const bool wantsBeginning =
+        facts.failure == stlFailure::unknownForm || facts.failure == stlFailure::expectedSolid;
+    const bool wantsLine = facts.failureByte >= 0;
+    if (!wantsBeginning && !wantsLine)
+        return look;
+    const Descriptor opened{
+        from.descriptor >= 0 ? -1
+                             : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    const int fd = from.descriptor >= 0 ? from.descriptor : opened.fd;
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return look;
+    const std::uint64_t offset = from.descriptor >= 0 ? from.offset : 0;
+    const std::uint64_t length =
+        from.descriptor >= 0 ? from.length : static_cast<std::uint64_t>(info.st_size);
+    if (wantsBeginning) {
+        look.beginning = readBytes(fd, offset, std::min(length, beginningBytes));
+        look.beginningWhole = look.beginning.size() == length;
+    }
+    if (wantsLine) {
+        const auto at = static_cast<std::uint64_t>(facts.failureByte);
+        look.failed = lineAround(fd, offset + at);
+        if (!look.failed->goesOn) {
+            const std::uint64_t end = at - look.failed->before + look.failed->length;
+            look.failedIsLast =
+                end >= length || scanLines(fd, offset + end, offset + length, 1).firstLine == 0;
+        }
+        if (facts.failure == stlFailure::verticesDiffer ||
+            facts.failure == stlFailure::trianglesDiffer)
+            look.outside = textOutsideSolids(fd, offset, facts);
+    }
+    return look;
+}
+
 // One import reported as `name` and imported under `importName`, its mesh handed to `sink`
-// where there is one; `facts` is what the import learnt about its file.
+// where there is one; `facts` is what the import learnt about its file, and `place` where the
+// source lies in its file.
 FileReport importWhole(const ImportFrom& from, const std::string& name,
                        const std::string& importName, const ImportSettings& settings,
-                       const MeshSink& sink, znTranslatorStl::stlFacts& facts) {
+                       const MeshSink& sink, znTranslatorStl::stlFacts& facts,
+                       const SourcePlace& place = {}) {
     FileReport report;
     report.path = name;
     LogLines log;
@@ -185,8 +244,14 @@ FileReport importWhole(const ImportFrom& from, const std::string& name,
     if (report.model)
         report.model->meshes.clear();
     report.log = log.take();
+    if (report.outcome == Outcome::NotOpened && report.reason.empty()) {
+        const Explanation why =
+            explainRefusal(facts, report.importError, lookAt(from, name, facts, place));
+        report.reason = why.reason;
+        report.hint = why.hint;
+    }
     if (report.outcome == Outcome::Malformed) {
-        const NoProductExplanation why = explainNoProduct(facts);
+        const NoProductExplanation why = explainNoProduct(facts, lookAt(from, name, facts, place));
         report.outcome = why.outcome;
         report.reason = why.reason;
         report.hint = why.hint;
@@ -215,15 +280,6 @@ const char* blockingKind(mode_t mode) {
         return "a device";
     return nullptr;
 }
-
-// A descriptor the tool opened, closed when it goes.
-struct Descriptor {
-    int fd;
-    ~Descriptor() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 // Whether the importer's opening takes `lead`, the first bytes of a source of `length` bytes, for
 // ASCII STL, as it decides: 84 bytes at least, a size that does not fit binary STL, and "solid"
@@ -332,7 +388,8 @@ FileReport importSolids(const ImportFrom& from, const std::string& shownAs,
         znTranslatorStl::stlFacts solidFacts;
         FileReport report = importWhole(source, solidShownAs(shownAs, index, solid.name),
                                         solidImportName(shownAs, index, solid.name), settings,
-                                        settings.output ? keep : MeshSink(), solidFacts);
+                                        settings.output ? keep : MeshSink(), solidFacts,
+                                        {solid.firstLine, solid.lastLine});
         report.solid =
             SolidPlace{index, escapeUnprintable(solid.name), solid.firstLine, solid.lastLine};
         // A solid without facets loses nothing: it is told as empty, not as a failure.
