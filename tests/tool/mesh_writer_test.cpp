@@ -6,8 +6,10 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -185,8 +187,11 @@ TEST_F(MeshWriterTest, BinaryTitleNeverStartsWithSolid) {
 
 TEST_F(MeshWriterTest, RefusalsLeaveTheFolderAsItWas) {
     std::ofstream(path("kept.stl")) << "the old file\n";
-    std::vector<float> bad = tetraVertices;
-    bad[4] = std::numeric_limits<float>::quiet_NaN();
+    // A coordinate that decimal text cannot hold, in x, y or z of a used vertex.
+    std::vector<float> nanX = tetraVertices, nanY = tetraVertices, infZ = tetraVertices;
+    nanX[3] = std::numeric_limits<float>::quiet_NaN();
+    nanY[4] = std::numeric_limits<float>::quiet_NaN();
+    infZ[11] = -std::numeric_limits<float>::infinity();
     const std::vector<int> outOfRange = {0, 1, 4};
     const stlio::TriangleGroup endsEarly[] = {{"a", 3}};
     const stlio::TriangleGroup backwards[] = {{"a", 3}, {"b", 2}, {"c", 4}};
@@ -194,7 +199,11 @@ TEST_F(MeshWriterTest, RefusalsLeaveTheFolderAsItWas) {
         MeshPiece piece;
         const char* words;
     } refusals[] = {
-        {{"nan", bad, tetraTriangles, {}}, "NaN or infinite"},
+        {{"nanX", nanX, tetraTriangles, {}},
+         "triangle 1 of the mesh has a corner with a NaN or infinite coordinate, which ASCII STL "
+         "cannot hold; binary STL and PLY can"},
+        {{"nanY", nanY, tetraTriangles, {}}, "triangle 1 of the mesh has a corner with a NaN"},
+        {{"infZ", infZ, tetraTriangles, {}}, "triangle 2 of the mesh has a corner with a NaN"},
         {{"range", tetraVertices, outOfRange, {}}, "out of range"},
         {{"short", tetraVertices, tetraTriangles, {}, endsEarly}, "do not run over its triangles"},
         {{"backwards", tetraVertices, tetraTriangles, {}, backwards},
@@ -203,8 +212,9 @@ TEST_F(MeshWriterTest, RefusalsLeaveTheFolderAsItWas) {
     for (const Refusal& r : refusals) {
         const MeshPiece pieces[] = {r.piece};
         EXPECT_NE(
-            stlio::writeMesh(path("kept.stl"), MeshFormat::stlBinary, pieces, "t").find(r.words),
-            std::string::npos);
+            stlio::writeMesh(path("kept.stl"), MeshFormat::stlAscii, pieces, "t").find(r.words),
+            std::string::npos)
+            << r.words;
     }
     const MeshPiece pieces[] = {tetrahedron()};
     EXPECT_NE(stlio::writeMesh(path("missing/folder.stl"), MeshFormat::stlBinary, pieces, "t"), "");
@@ -213,6 +223,24 @@ TEST_F(MeshWriterTest, RefusalsLeaveTheFolderAsItWas) {
     std::string line;
     std::getline(kept, line);
     EXPECT_EQ(line, "the old file");
+}
+
+// Binary STL and PLY hold any float: a NaN or infinite coordinate is written as it is, and a
+// reader finds it there.
+TEST_F(MeshWriterTest, BinaryFormatsHoldCoordinatesThatAreNotFinite) {
+    std::vector<float> vertices = tetraVertices;
+    vertices[11] = std::numeric_limits<float>::quiet_NaN();
+    const MeshPiece pieces[] = {{"nan", vertices, tetraTriangles, {}}};
+    ASSERT_EQ(stlio::writeMesh(path("nan.stl"), MeshFormat::stlBinary, pieces, "t"), "");
+    ASSERT_EQ(stlio::writeMesh(path("nan.ply"), MeshFormat::ply, pieces, "t"), "");
+    std::ifstream in(path("nan.stl"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 84u + 4 * 50);
+    // The second facet (0, 1, 3): its third corner's z.
+    float z = 0;
+    std::memcpy(&z, bytes.data() + 84 + 50 + 12 + 2 * 12 + 8, sizeof z);
+    EXPECT_TRUE(std::isnan(z));
+    EXPECT_TRUE(std::isnan(readBack(path("nan.ply"))[2]));
 }
 
 TEST_F(MeshWriterTest, ReplacesTheFileWholeAndLeavesNoPartFile) {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -217,7 +218,8 @@ TEST_F(OutputRun, FailedWriteIsStatusOneAndLeavesNoFile) {
     };
     const Case cases[] = {
         {"nan", withNan, scratch.path("nan.off"),
-         "vertex 0 has a NaN or infinite coordinate, which the format cannot hold"},
+         "facet 1 of the file has a corner with a NaN or infinite coordinate, which OFF cannot "
+         "hold; binary STL and PLY can"},
         {"no_folder", good, scratch.path("missing/out.stl"),
          "cannot create a file beside it: No such file or directory"},
     };
@@ -233,6 +235,62 @@ TEST_F(OutputRun, FailedWriteIsStatusOneAndLeavesNoFile) {
         EXPECT_EQ(runTool({"-q", "-o", c.target, c.input}, scratch).err,
                   "stlio: cannot write " + c.target + ": " + c.why + "\n");
     }
+}
+
+// A NaN or infinite coordinate is written as read where the format's floats hold it, with a
+// warning, and refused by the facet of the file that has it where the format's decimal numbers
+// cannot hold it.
+TEST_F(OutputRun, NonFiniteCoordinatesAreWrittenWhereTheFormatHoldsThem) {
+    std::vector<Facet> facets = cube();
+    facets[2].v3.z = std::numeric_limits<float>::infinity();
+    std::string text = stltest::asciiStl(cube(), "cube");
+    // The second facet's second corner, on line 12.
+    const std::size_t corner = text.find("vertex", text.find("facet normal", 20));
+    text.replace(text.find("vertex", corner + 1), 6, "vertex nan");
+    const std::string ascii = scratch.write("nan-ascii.stl", text);
+    const std::string binary = scratch.write("inf-binary.stl", stltest::binaryStl(facets));
+    struct Case {
+        const char* target;
+        std::string input;
+        bool asciiStl;
+        std::string refusal; // empty where the file is written
+    };
+    const std::string cannot = " has a corner with a NaN or infinite coordinate, which ";
+    const Case cases[] = {
+        {"a.ply", ascii, false, ""},
+        {"a.stl", ascii, false, ""},
+        {"a.obj", ascii, false,
+         "facet 2 of the file (line 12)" + cannot + "OBJ cannot hold; binary STL and PLY can"},
+        {"a-ascii.stl", ascii, true,
+         "facet 2 of the file (line 12)" + cannot +
+             "ASCII STL cannot hold; binary STL and PLY can"},
+        {"b.ply", binary, false, ""},
+        {"b.off", binary, false,
+         "facet 3 of the file" + cannot + "OFF cannot hold; binary STL and PLY can"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        const std::string target = scratch.path(c.target);
+        std::vector<std::string> args = {"-q", "-o", target, c.input};
+        if (c.asciiStl)
+            args.push_back("--ascii");
+        const auto result = runTool(args, scratch);
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.err, "stlio: cannot write " + target + ": " + c.refusal + "\n");
+            EXPECT_FALSE(std::filesystem::exists(target));
+            continue;
+        }
+        EXPECT_EQ(result.status, 0);
+        EXPECT_NE(result.err.find("warning: " + target +
+                                  " holds 1 vertex with a NaN or infinite coordinate, as read\n"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(readBack(target)[1], 12);
+    }
+    // The importer reads the binary file back with its vertex as it was.
+    const json again = runJson({scratch.path("a.stl")});
+    EXPECT_EQ(again["files"][0]["mesh"]["nonFiniteVertices"], 1);
 }
 
 TEST_F(OutputRun, SeveralFilesGoIntoAFolderUnderTheirOwnNames) {

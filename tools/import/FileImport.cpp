@@ -259,14 +259,39 @@ FileReport importWhole(const ImportFrom& from, const std::string& name,
     return report;
 }
 
-// Writes the mesh of the import of `name` whole, as the import built it.
-MeshSink writerFor(const OutputSettings& output, const std::string& name) {
-    return [&output, &name](const znGeom::CompactMesh& mesh,
-                            const std::vector<std::uint32_t>& shellOf, FileReport& report) {
+// The first facet of the file (the source `from`, or the file at `path` where there is no
+// descriptor) that has a NaN or infinite coordinate, in words: "facet 2 of the file (line 13)";
+// empty where none is found.
+std::string nonFiniteFacet(const ImportFrom& from, const std::string& path, bool binary) {
+    const Descriptor opened{
+        from.descriptor >= 0 ? -1
+                             : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    const int fd = from.descriptor >= 0 ? from.descriptor : opened.fd;
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    const std::uint64_t offset = from.descriptor >= 0 ? from.offset : 0;
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    const std::uint64_t length =
+        from.descriptor >= 0 && from.length > 0 ? from.length : size - std::min(offset, size);
+    const FacetPlace place = firstNonFiniteFacet(fd, offset, length, binary);
+    if (place.facet == 0)
+        return {};
+    if (place.line == 0)
+        return fmt::format("facet {} of the file", place.facet);
+    return fmt::format("facet {} of the file (line {})", place.facet, place.line);
+}
+
+// Writes the mesh of the import of `name` (from `from`) whole, as the import built it.
+MeshSink writerFor(const OutputSettings& output, const std::string& name, const ImportFrom& from) {
+    return [&output, &name, from](const znGeom::CompactMesh& mesh,
+                                  const std::vector<std::uint32_t>& shellOf, FileReport& report) {
         OutputRecord record;
         const std::vector<unsigned char> flip = outwardFlips(*report.mesh, shellOf, record);
         const MeshPiece piece = viewPiece(report.title, mesh, flip);
-        writeOutput(output, name, name, {&piece, 1}, report.title, std::move(record), report);
+        const bool binary = report.binary;
+        writeOutput(output, name, name, {&piece, 1}, report.title, std::move(record), report,
+                    [&] { return nonFiniteFacet(from, name, binary); });
     };
 }
 
@@ -441,7 +466,7 @@ FileReport importSolids(const ImportFrom& from, const std::string& shownAs,
                                                   counted(lost, "facet", "facets"),
                                                   lost == 1 ? "is" : "are"));
         writeOutput(*settings.output, shownAs, shownAs, {&whole, 1}, title, std::move(record),
-                    report);
+                    report, [&] { return nonFiniteFacet(from, shownAs, false); });
     }
     return report;
 }
@@ -453,7 +478,7 @@ FileReport importSource(const ImportFrom& from, const std::string& name,
     znTranslatorStl::stlFacts facts;
     FileReport report =
         importWhole(from, name, name, settings,
-                    settings.output ? writerFor(*settings.output, name) : MeshSink(), facts);
+                    settings.output ? writerFor(*settings.output, name, from) : MeshSink(), facts);
     if (report.outcome != Outcome::Malformed || !report.classified || report.binary ||
         facts.solids.size() < 2)
         return report;

@@ -1,6 +1,7 @@
 #include "MeshOutput.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -14,6 +15,8 @@
 #include <znGeom/CompactMesh.h>
 #include <znGeom/MeshMerge.h>
 #include <znGeom/MeshPlacement.h>
+
+#include "ReportWords.h"
 
 namespace stlio {
 
@@ -218,11 +221,20 @@ MeshPiece viewPiece(std::string name, const znGeom::CompactMesh& mesh,
 
 void writeOutput(const OutputSettings& settings, const std::string& inputPath,
                  const std::string& shownAs, std::span<const MeshPiece> pieces,
-                 std::string_view title, OutputRecord record, FileReport& report) {
+                 std::string_view title, OutputRecord record, FileReport& report,
+                 const std::function<std::string()>& nonFiniteAt) {
     record.path = outputPathFor(settings, shownAs);
     record.format = formatName(settings.format);
-    for (const MeshPiece& piece : pieces)
+    long long nonFinite = 0;
+    for (const MeshPiece& piece : pieces) {
         record.triangles += static_cast<long long>(piece.triangles.size() / 3);
+        for (std::size_t v = 0; v + 2 < piece.vertices.size(); v += 3)
+            nonFinite += !std::isfinite(piece.vertices[v]) ||
+                         !std::isfinite(piece.vertices[v + 1]) ||
+                         !std::isfinite(piece.vertices[v + 2]);
+    }
+    const bool holdsNonFinite =
+        settings.format == MeshFormat::stlBinary || settings.format == MeshFormat::ply;
 
     std::error_code error;
     if (settings.intoFolder && !std::filesystem::create_directories(settings.target, error) &&
@@ -240,6 +252,13 @@ void writeOutput(const OutputSettings& settings, const std::string& inputPath,
         else
             record.replaced = true;
     }
+    // The writer refuses what the format's numbers cannot hold by the mesh's triangle; the
+    // facet of the file is what the user can find.
+    if (record.failure.empty() && nonFinite > 0 && !holdsNonFinite && nonFiniteAt)
+        if (const std::string where = nonFiniteAt(); !where.empty())
+            record.failure = fmt::format("{} has a corner with a NaN or infinite coordinate, which "
+                                         "{} cannot hold; binary STL and PLY can",
+                                         where, record.format);
     if (record.failure.empty()) {
         const std::string fullTitle = fmt::format("stlio {}: {}", STLIO_VERSION, title);
         record.failure = writeMesh(record.path, settings.format, pieces, fullTitle);
@@ -251,6 +270,10 @@ void writeOutput(const OutputSettings& settings, const std::string& inputPath,
             "{} holds {} of {} shells as imported, not turned to face outwards: they are not "
             "closed or not consistently wound",
             record.path, record.shellsAsImported, record.shells));
+    if (record.failure.empty() && nonFinite > 0)
+        report.warnings.push_back(
+            fmt::format("{} holds {} with a NaN or infinite coordinate, as read", record.path,
+                        counted(nonFinite, "vertex", "vertices")));
     report.output = std::move(record);
 }
 

@@ -5,6 +5,7 @@
 // it in, and the rest as imported.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -75,9 +76,13 @@ MeshPiece viewPiece(std::string name, const znGeom::CompactMesh& mesh,
 // the binary title "stlio VERSION: TITLE". Refuses to replace the input file unless forced
 // (the same file by device and inode, whatever its name). `record` holds the shell counts; it
 // goes into report.output with the path, the format and what went wrong, and a warning line
-// says which shells are written as imported.
+// says which shells are written as imported. A NaN or infinite coordinate is written as read in
+// binary STL and PLY, with a warning line, and refused in the text formats: by the facet of the
+// file `nonFiniteAt` names ("facet 2 of the file (line 13)"), where it names one, else by the
+// mesh's triangle.
 void writeOutput(const OutputSettings& settings, const std::string& inputPath,
                  const std::string& shownAs, std::span<const MeshPiece> pieces,
-                 std::string_view title, OutputRecord record, FileReport& report);
+                 std::string_view title, OutputRecord record, FileReport& report,
+                 const std::function<std::string()>& nonFiniteAt = {});
 
 } // namespace stlio

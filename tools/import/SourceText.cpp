@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <clocale>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -172,6 +176,101 @@ LineAround lineAround(int descriptor, std::uint64_t offset, std::size_t most) {
     if (!around.goesOn)
         around.length = end - begin;
     return around;
+}
+
+namespace {
+
+// The three numbers of a "vertex" line after its word, read as the C library reads a float in
+// the "C" locale (NaN, infinity and numbers beyond a float's range included): whether one is
+// not finite.
+bool holdsNonFinite(std::string_view rest) {
+    static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", nullptr);
+    const std::string text(rest.substr(0, rest.find('\0')));
+    const char* at = text.c_str();
+    for (int i = 0; i < 3; ++i) {
+        char* end = nullptr;
+        const float value = ::strtof_l(at, &end, cLocale);
+        if (end == at)
+            return false;
+        if (!std::isfinite(value))
+            return true;
+        at = end;
+    }
+    return false;
+}
+
+FacetPlace firstNonFiniteBinary(int descriptor, std::uint64_t offset, std::uint64_t length) {
+    constexpr std::uint64_t header = 84, record = 50;
+    const std::size_t perChunk = chunkBytes / record;
+    long long facet = 0;
+    for (std::uint64_t at = header; at + record <= length;) {
+        const std::uint64_t facets = std::min<std::uint64_t>(perChunk, (length - at) / record);
+        const std::string bytes = readBytes(descriptor, offset + at, facets * record);
+        const std::size_t whole = bytes.size() / record;
+        for (std::size_t k = 0; k < whole; ++k) {
+            ++facet;
+            for (std::size_t c = 0; c < 9; ++c) {
+                float value;
+                std::memcpy(&value, bytes.data() + k * record + 12 + 4 * c, sizeof value);
+                if (!std::isfinite(value))
+                    return {facet, 0};
+            }
+        }
+        if (whole < facets)
+            break;
+        at += facets * record;
+    }
+    return {};
+}
+
+} // namespace
+
+FacetPlace firstNonFiniteFacet(int descriptor, std::uint64_t offset, std::uint64_t length,
+                               bool binary) {
+    if (binary)
+        return firstNonFiniteBinary(descriptor, offset, length);
+    FacetPlace place;
+    long long line = 1, facet = 0;
+    std::string start; // the line's first bytes: enough for its word and three numbers
+    const auto endLine = [&] {
+        const std::string_view rest =
+            skipWhiteSpace(std::string_view(start).substr(0, start.find('\0')));
+        std::size_t end = 0;
+        while (end < rest.size() && !isWhiteSpace(rest[end]))
+            ++end;
+        const std::string_view word = rest.substr(0, end);
+        if (sameWordIgnoringCase(word, "facet"))
+            ++facet;
+        else if (sameWordIgnoringCase(word, "vertex") && holdsNonFinite(rest.substr(end)))
+            place = {std::max(facet, 1LL), line};
+        start.clear();
+        ++line;
+    };
+    std::array<char, chunkBytes> buffer;
+    for (std::uint64_t at = 0; at < length && place.facet == 0;) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(length - at, buffer.size()));
+        const ssize_t n = ::pread(descriptor, buffer.data(), want, static_cast<off_t>(offset + at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        std::string_view bytes(buffer.data(), static_cast<std::size_t>(n));
+        while (!bytes.empty() && place.facet == 0) {
+            const std::size_t feed = bytes.find('\n');
+            const std::string_view part = bytes.substr(0, feed);
+            if (start.size() < firstTextKept)
+                start.append(part.substr(0, firstTextKept - start.size()));
+            if (feed == std::string_view::npos)
+                break;
+            endLine();
+            bytes.remove_prefix(feed + 1);
+        }
+        at += static_cast<std::uint64_t>(n);
+    }
+    if (place.facet == 0 && !start.empty())
+        endLine();
+    return place;
 }
 
 } // namespace stlio

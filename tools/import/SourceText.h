@@ -47,4 +47,14 @@ struct LineAround {
 };
 LineAround lineAround(int descriptor, std::uint64_t offset, std::size_t most = 256);
 
+// The first facet of an STL source of `length` bytes at `offset` of `descriptor` with a corner
+// that holds a NaN or an infinite coordinate, as its reader reads the corners: the facet's number
+// from 1 and, in ASCII, the line of that corner. 0 and 0 where there is none.
+struct FacetPlace {
+    long long facet = 0;
+    long long line = 0;
+};
+FacetPlace firstNonFiniteFacet(int descriptor, std::uint64_t offset, std::uint64_t length,
+                               bool binary);
+
 } // namespace stlio

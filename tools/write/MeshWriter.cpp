@@ -46,9 +46,29 @@ std::vector<TriangleGroup> groupsOf(const MeshPiece& piece) {
     return {{piece.name, triangleCount(piece)}};
 }
 
-// What makes a piece unwritable: groups that do not run over its triangles in order, an index
-// outside its vertices, or a used vertex that is not finite. Empty when it can be written.
-std::string checkPiece(const MeshPiece& piece) {
+// The formats whose numbers are decimal text, which has no NaN or infinity: their name. Null
+// for binary STL and PLY, whose floats hold any value.
+const char* textNumbersIn(MeshFormat format) {
+    switch (format) {
+    case MeshFormat::stlAscii:
+        return "ASCII STL";
+    case MeshFormat::obj:
+        return "OBJ";
+    case MeshFormat::off:
+        return "OFF";
+    case MeshFormat::stlBinary:
+    case MeshFormat::ply:
+        break;
+    }
+    return nullptr;
+}
+
+// What makes a piece unwritable in `format`: groups that do not run over its triangles in order,
+// an index outside its vertices, or a used vertex that is not finite where the format's numbers
+// cannot hold it. `first` is the number of the piece's first triangle in the mesh written, from
+// 1. Empty when it can be written.
+std::string checkPiece(const MeshPiece& piece, MeshFormat format, std::uint64_t first) {
+    const char* text = textNumbersIn(format);
     for (std::size_t g = 0; g < piece.groups.size(); ++g)
         if ((g > 0 && piece.groups[g].end < piece.groups[g - 1].end) ||
             (g + 1 == piece.groups.size() && piece.groups[g].end != triangleCount(piece)))
@@ -59,9 +79,10 @@ std::string checkPiece(const MeshPiece& piece) {
             if (v < 0 || v >= vertices)
                 return "triangle " + std::to_string(t) + " has a vertex index out of range";
             const float* p = piece.vertices.data() + 3 * static_cast<std::size_t>(v);
-            if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
-                return "vertex " + std::to_string(v) +
-                       " has a NaN or infinite coordinate, which the format cannot hold";
+            if (text && (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])))
+                return "triangle " + std::to_string(first + t) +
+                       " of the mesh has a corner with a NaN or infinite coordinate, which " +
+                       text + " cannot hold; binary STL and PLY can";
         }
     }
     return {};
@@ -349,7 +370,7 @@ std::string writeMesh(const std::string& path, MeshFormat format, std::span<cons
                       std::string_view title) {
     std::uint64_t facets = 0;
     for (const MeshPiece& piece : pieces) {
-        if (std::string problem = checkPiece(piece); !problem.empty())
+        if (std::string problem = checkPiece(piece, format, facets + 1); !problem.empty())
             return problem;
         facets += triangleCount(piece);
     }

@@ -47,7 +47,8 @@ struct MeshPiece {
 // The file appears whole or not at all: the mesh is written to a new file in the same folder
 // and renamed over `path` once complete, so a run that stops leaves no part-written file and a
 // file of that name stays as it was until then. A NaN or infinite coordinate of a used vertex
-// is refused before anything is written.
+// is written as it is in binary STL and PLY, whose floats hold it, and refused before anything
+// is written in ASCII STL, OBJ and OFF, whose decimal numbers cannot.
 //
 // Returns the empty string on success, otherwise what went wrong, in words.
 std::string writeMesh(const std::string& path, MeshFormat format, std::span<const MeshPiece> pieces,
