@@ -176,13 +176,24 @@ TEST_F(MeshWriterTest, AsciiSolidLinesFitTheImportersPieces) {
 }
 
 TEST_F(MeshWriterTest, BinaryTitleNeverStartsWithSolid) {
+    const struct {
+        const char* title;
+        const char* head; // the header's first bytes
+    } cases[] = {
+        {"solid by name", " solid by name "},
+        {"solid", " solid "},
+        {"SOLID x", " SOLID x "},
+        {"soli", "soli "},
+    };
     const MeshPiece pieces[] = {tetrahedron()};
-    ASSERT_EQ(stlio::writeMesh(path("t.stl"), MeshFormat::stlBinary, pieces, "solid by name"), "");
-    std::ifstream in(path("t.stl"), std::ios::binary);
-    char head[84];
-    in.read(head, sizeof head);
-    EXPECT_EQ(std::string(head, 15), " solid by name ");
-    EXPECT_EQ(fs::file_size(path("t.stl")), 84u + 4 * 50);
+    for (const auto& c : cases) {
+        ASSERT_EQ(stlio::writeMesh(path("t.stl"), MeshFormat::stlBinary, pieces, c.title), "");
+        std::ifstream in(path("t.stl"), std::ios::binary);
+        char head[84];
+        in.read(head, sizeof head);
+        EXPECT_EQ(std::string(head, std::strlen(c.head)), c.head) << c.title;
+        EXPECT_EQ(fs::file_size(path("t.stl")), 84u + 4 * 50);
+    }
 }
 
 TEST_F(MeshWriterTest, RefusalsLeaveTheFolderAsItWas) {
