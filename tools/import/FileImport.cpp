@@ -211,8 +211,7 @@ SourceLook lookAt(const ImportFrom& from, const std::string& path,
         look.failed = lineAround(fd, offset + at);
         if (!look.failed->goesOn) {
             const std::uint64_t end = at - look.failed->before + look.failed->length;
-            look.failedIsLast =
-                end >= length || scanLines(fd, offset + end, offset + length, 1).firstLine == 0;
+            look.failedIsLast = end >= length || onlyWhiteSpace(fd, offset + end, offset + length);
         }
         if (facts.failure == stlFailure::verticesDiffer ||
             facts.failure == stlFailure::trianglesDiffer)

@@ -143,6 +143,24 @@ TextLines scanLines(int descriptor, std::uint64_t begin, std::uint64_t end, long
     return scan.finish();
 }
 
+bool onlyWhiteSpace(int descriptor, std::uint64_t begin, std::uint64_t end) {
+    std::array<char, 4096> buffer;
+    for (std::uint64_t at = begin; at < end;) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(end - at, buffer.size()));
+        const ssize_t n = ::pread(descriptor, buffer.data(), want, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        for (ssize_t i = 0; i < n; ++i)
+            if (!isWhiteSpace(buffer[static_cast<std::size_t>(i)]))
+                return false;
+        at += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
 TextLines scanLines(std::string_view bytes, long long line) {
     LineScan scan(line);
     scan.add(bytes);

@@ -36,6 +36,10 @@ TextLines scanLines(int descriptor, std::uint64_t begin, std::uint64_t end, long
 // The same of bytes in memory.
 TextLines scanLines(std::string_view bytes, long long line);
 
+// Whether the bytes [begin, end) of `descriptor` are all white space; read only up to the first
+// that is not.
+bool onlyWhiteSpace(int descriptor, std::uint64_t begin, std::uint64_t end);
+
 // The line of the source that the byte at `offset` lies in: its text (at most `most` bytes of
 // it), whether the text goes on past that, how many bytes the line has before the byte, and the
 // line's whole length (line feed excluded) where it is at most `most` bytes.
