@@ -442,8 +442,7 @@ FileReport importSolids(const ImportFrom& from, const std::string& shownAs,
             title += (title.empty() ? "" : ", ") + escapeUnprintable(piece.name);
         const std::size_t written = held.size();
         const WeldedPieces welded = weldPieces(std::move(held), settings.options, record);
-        MeshPiece whole = welded.mesh.view();
-        whole.groups = welded.groups;
+        const MeshPiece whole = welded.view();
         if (welded.trianglesCollapsed > 0)
             report.warnings.push_back(fmt::format(
                 "the merge tolerance {} collapsed {} where the solids meet, which {} not written",

@@ -111,33 +111,30 @@ HeldPiece holdPiece(std::string name, const znGeom::CompactMesh& mesh,
 
 namespace {
 
-// A host mesh holding `vertices` and `triangles`.
-zn::Reference<znGeom::CompactMesh> meshOf(const std::vector<float>& vertices,
-                                          const std::vector<int>& triangles) {
-    zn::Reference<znGeom::CompactMesh> mesh = new znGeom::CompactMesh(
-        static_cast<int>(vertices.size() / 3), nullptr, nullptr, nullptr, nullptr);
-    std::copy(vertices.begin(), vertices.end(), mesh->getVerticesRaw());
-    mesh->resizeTriangleArray(static_cast<int>(triangles.size() / 3));
-    std::copy(triangles.begin(), triangles.end(), mesh->getTrianglesRaw());
-    return mesh;
-}
-
-// Where the host's merge takes each of `vertices` under `tolerance`: the index of the vertex it
-// keeps for it, and those kept vertices into `kept`; empty where the merge did not go as its
-// contract says. The merge is handed one triangle a vertex, each with two vertices of its own
-// that no merge joins (NaN), so that none collapses and each tells where its vertex went.
-std::vector<int> mergedIndices(const std::vector<float>& vertices, float tolerance,
-                               std::vector<float>& kept) {
-    const int count = static_cast<int>(vertices.size() / 3);
-    std::vector<float> all = vertices;
-    all.insert(all.end(), 6, std::numeric_limits<float>::quiet_NaN());
-    std::vector<int> triangles(3 * static_cast<std::size_t>(count));
-    for (int v = 0; v < count; ++v) {
-        triangles[3 * static_cast<std::size_t>(v)] = v;
-        triangles[3 * static_cast<std::size_t>(v) + 1] = count;
-        triangles[3 * static_cast<std::size_t>(v) + 2] = count + 1;
+// The vertices of `pieces`, one piece after another, merged by the host's merge under
+// `tolerance`: the merged mesh, and into `map` where each vertex went. Null, and `map` empty,
+// where the merge did not go as its contract says. The merge is handed one triangle a vertex,
+// each with two vertices of its own that no merge joins (NaN, kept last), so that none collapses
+// and each tells where its vertex went.
+zn::Reference<znGeom::CompactMesh> mergedVertices(const std::vector<HeldPiece>& pieces,
+                                                  float tolerance, std::vector<int>& map) {
+    std::size_t count = 0;
+    for (const HeldPiece& piece : pieces)
+        count += piece.vertices.size() / 3;
+    const int vertices = static_cast<int>(count);
+    zn::Reference<znGeom::CompactMesh> mesh =
+        new znGeom::CompactMesh(vertices + 2, nullptr, nullptr, nullptr, nullptr);
+    float* xyz = mesh->getVerticesRaw();
+    for (const HeldPiece& piece : pieces)
+        xyz = std::copy(piece.vertices.begin(), piece.vertices.end(), xyz);
+    std::fill(xyz, xyz + 6, std::numeric_limits<float>::quiet_NaN());
+    mesh->resizeTriangleArray(vertices);
+    int* corners = mesh->getTrianglesRaw();
+    for (int v = 0; v < vertices; ++v) {
+        corners[3 * static_cast<std::size_t>(v)] = v;
+        corners[3 * static_cast<std::size_t>(v) + 1] = vertices;
+        corners[3 * static_cast<std::size_t>(v) + 2] = vertices + 1;
     }
-    const zn::Reference<znGeom::CompactMesh> mesh = meshOf(all, triangles);
     {
         znUtil::Progress progress;
         const zn::list<znGeom::MeshPlacement> placements;
@@ -145,19 +142,18 @@ std::vector<int> mergedIndices(const std::vector<float>& vertices, float toleran
         merger.merge(progress);
     }
     const int left = mesh->getNumVertices();
-    if (mesh->getNumTriangles() != count || left < 2)
-        return {};
+    if (mesh->getNumTriangles() != vertices || left < 2)
+        return nullptr;
     const int* merged = mesh->getTrianglesRaw();
-    std::vector<int> map(static_cast<std::size_t>(count));
-    for (std::size_t v = 0; v < map.size(); ++v) {
+    map.resize(count);
+    for (std::size_t v = 0; v < count; ++v) {
         map[v] = merged[3 * v];
-        // The two NaN vertices are kept last, after every vertex kept of the mesh.
-        if (map[v] >= left - 2 || merged[3 * v + 1] != left - 2 || merged[3 * v + 2] != left - 1)
-            return {};
+        if (map[v] >= left - 2 || merged[3 * v + 1] != left - 2 || merged[3 * v + 2] != left - 1) {
+            map.clear();
+            return nullptr;
+        }
     }
-    const float* coordinates = mesh->getVerticesRaw();
-    kept.assign(coordinates, coordinates + 3 * static_cast<std::size_t>(left - 2));
-    return map;
+    return mesh;
 }
 
 } // namespace
@@ -165,48 +161,63 @@ std::vector<int> mergedIndices(const std::vector<float>& vertices, float toleran
 WeldedPieces weldPieces(std::vector<HeldPiece> pieces, const StlOptions& options,
                         OutputRecord& record) {
     WeldedPieces welded;
-    std::vector<float> vertices;
-    std::vector<int> triangles;
+    std::size_t vertexTotal = 0, triangleTotal = 0;
     for (const HeldPiece& piece : pieces) {
-        const int first = static_cast<int>(vertices.size() / 3);
-        vertices.insert(vertices.end(), piece.vertices.begin(), piece.vertices.end());
-        for (const int v : piece.triangles)
-            triangles.push_back(v + first);
+        vertexTotal += piece.vertices.size() / 3;
+        triangleTotal += piece.triangles.size() / 3;
     }
-    std::vector<float> kept;
     std::vector<int> map;
+    zn::Reference<znGeom::CompactMesh> merged;
     if (options.mergeVertices && pieces.size() > 1)
-        map = mergedIndices(vertices, options.tolerance, kept);
-    if (map.empty()) {
-        kept = std::move(vertices);
+        merged = mergedVertices(pieces, options.tolerance, map);
+    const std::size_t kept =
+        merged ? static_cast<std::size_t>(merged->getNumVertices() - 2) : vertexTotal;
+    welded.verticesJoined = static_cast<long long>(vertexTotal - kept);
+    welded.mesh =
+        new znGeom::CompactMesh(static_cast<int>(kept), nullptr, nullptr, nullptr, nullptr);
+    float* xyz = welded.mesh->getVerticesRaw();
+    if (merged) {
+        std::copy(merged->getVerticesRaw(), merged->getVerticesRaw() + 3 * kept, xyz);
+        merged = nullptr;
     } else {
-        welded.verticesJoined = static_cast<long long>(map.size() - kept.size() / 3);
+        for (const HeldPiece& piece : pieces)
+            xyz = std::copy(piece.vertices.begin(), piece.vertices.end(), xyz);
     }
     // Each piece's triangles renumbered into the kept vertices, those with two corners on one
-    // left out.
-    std::vector<int> keptTriangles;
-    std::size_t at = 0;
+    // left out; each piece's arrays given up once it is in.
+    welded.mesh->resizeTriangleArray(static_cast<int>(triangleTotal));
+    int* out = welded.mesh->getTrianglesRaw();
+    std::size_t triangles = 0;
+    int first = 0;
     for (HeldPiece& piece : pieces) {
-        for (std::size_t t = 0; t < piece.triangles.size() / 3; ++t, ++at) {
+        for (std::size_t t = 0; t < piece.triangles.size() / 3; ++t) {
             int c[3];
-            for (int k = 0; k < 3; ++k)
-                c[k] = map.empty() ? triangles[3 * at + k] : map[triangles[3 * at + k]];
+            for (int k = 0; k < 3; ++k) {
+                const int v = first + piece.triangles[3 * t + static_cast<std::size_t>(k)];
+                c[k] = map.empty() ? v : map[static_cast<std::size_t>(v)];
+            }
             if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) {
                 ++welded.trianglesCollapsed;
                 continue;
             }
-            keptTriangles.insert(keptTriangles.end(), c, c + 3);
+            std::copy(c, c + 3, out + 3 * triangles++);
         }
-        welded.groups.push_back({std::move(piece.name), keptTriangles.size() / 3});
+        first += static_cast<int>(piece.vertices.size() / 3);
+        welded.groups.push_back({std::move(piece.name), triangles});
+        piece = HeldPiece{};
     }
+    welded.mesh->resizeTriangleArray(static_cast<int>(triangles));
     // Which way each shell of the whole faces, now that the pieces share their vertices.
-    const zn::Reference<znGeom::CompactMesh> mesh = meshOf(kept, keptTriangles);
     std::vector<std::uint32_t> shellOf;
-    const MeshMeasures measures = measureMesh(*mesh, shellOf);
-    welded.mesh.flip = outwardFlips(measures, shellOf, record);
-    welded.mesh.vertices = std::move(kept);
-    welded.mesh.triangles = std::move(keptTriangles);
+    const MeshMeasures measures = measureMesh(*welded.mesh, shellOf);
+    welded.flip = outwardFlips(measures, shellOf, record);
     return welded;
+}
+
+MeshPiece WeldedPieces::view() const {
+    MeshPiece whole = viewPiece({}, *mesh, flip);
+    whole.groups = groups;
+    return whole;
 }
 
 MeshPiece viewPiece(std::string name, const znGeom::CompactMesh& mesh,

@@ -11,13 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include <znBase/Reference.h>
+#include <znGeom/CompactMesh.h>
+
 #include "FileReport.h"
 #include "MeshWriter.h"
 #include "StlOptions.h"
-
-namespace znGeom {
-class CompactMesh;
-}
 
 namespace stlio {
 
@@ -58,10 +57,14 @@ struct HeldPiece {
 // wound shell of the whole turned to face outwards (counted into `record`). Triangles the merge
 // collapses (two corners on one vertex) are left out.
 struct WeldedPieces {
-    HeldPiece mesh; // its name empty, its flips those of the whole
+    zn::Reference<znGeom::CompactMesh> mesh;
+    std::vector<unsigned char> flip; // as outwardFlips() gives them for the whole
     std::vector<TriangleGroup> groups;
     long long verticesJoined = 0;     // vertices of a piece joined to another piece's
     long long trianglesCollapsed = 0; // triangles left out
+
+    // The whole as one piece of those groups.
+    MeshPiece view() const;
 };
 WeldedPieces weldPieces(std::vector<HeldPiece> pieces, const StlOptions& options,
                         OutputRecord& record);
