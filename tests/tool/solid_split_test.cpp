@@ -81,6 +81,12 @@ const SplitCase splitCases[] = {
      {{"a", 1, 9, 1}, {"e", 10, 11, 0, true, true}, {"", 12, 15, 0, true, true}, {"s", 16, 24, 1}}},
     // A zero byte ends the text of a line, as the reader reads it: "solid\0b" opens a solid
     // without a name.
+    // Only empty solids: no facet in the file, which is malformed as one empty solid is.
+    {"only_empty_solids",
+     "solid e\nendsolid e\nsolid f" + std::string(80, ' ') + "\nendsolid f\n",
+     {{"e", 1, 2, 0, true, true}, {"f", 3, 4, 0, true, true}},
+     {},
+     stlio::Outcome::Malformed},
     {"zero_byte_ends_the_keyword",
      "solid a\n" + facet + "endsolid a\n" + std::string("solid\0b\n", 8) + facet + "endsolid\n",
      {{"a", 1, 9, 1}, {"", 10, 18, 1}}},

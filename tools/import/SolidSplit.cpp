@@ -1,5 +1,6 @@
 #include "SolidSplit.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -117,6 +118,15 @@ FileReport combineSolids(const std::string& shownAs, std::vector<FileReport> sol
             report.outcome = solid.outcome;
     }
     std::vector<std::string> reasons;
+    // Solids that are all empty make no model, as one empty solid does not.
+    const bool allEmpty =
+        !solids.empty() && std::all_of(solids.begin(), solids.end(), [](const FileReport& solid) {
+            return solid.solid && solid.solid->empty;
+        });
+    if (allEmpty) {
+        report.outcome = Outcome::Malformed;
+        reasons.push_back("the file holds no facet: every solid is empty");
+    }
     if (failed > 0)
         reasons.push_back(
             fmt::format("{} of {} solids gave no complete model", failed, solids.size()));

@@ -37,7 +37,8 @@ inline constexpr const char* splitSolidsHint = "--split-solids imports each soli
 std::string solidShownAs(const std::string& shownAs, int index, const std::string& name);
 
 // The report of the whole file from its solids' reports, in file order, and the text outside
-// them: the worst outcome of theirs (malformed where facets lie outside every solid), the
+// them: the worst outcome of theirs (malformed where facets lie outside every solid, or where
+// every solid is empty), the
 // facets read added up, the first solid's name as the title. Text outside that holds no facet
 // gets a warning.
 FileReport combineSolids(const std::string& shownAs, std::vector<FileReport> solids,
