@@ -338,7 +338,7 @@ TEST(FailureReason, RefusalFollowsTheFactsAndTheBytesRead) {
         {"png", unknownForm, 3000, 4, "\x89PNG\r\n\x1a\n" + std::string(76, '\0'),
          "not an STL file: a PNG image", ""},
         {"utf16BigEndianWithoutMark", unknownForm, 3000, 4,
-         std::string("\0s\0o\0l\0i\0d\0 \0x\0\n", 18) + std::string(66, '\0'),
+         std::string("\0s\0o\0l\0i\0d\0 \0x\0\n", 16) + std::string(68, '\0'),
          "not an STL file: UTF-16 text (big-endian), where ASCII STL is 8-bit text",
          "it begins \"solid x\""},
         // Files under /sys: a page by the file system, a short line by a read.
