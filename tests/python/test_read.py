@@ -116,7 +116,7 @@ BAD_FILES = [
      stlio.StlDataError, 0, "malformed ASCII STL data (Found 0 vertices and 3 triangles)"),
     # The first thing wrong, not the last line the reader wrote about it.
     ("no-outer.stl", ascii_stl(TETRAHEDRON).replace(b"outer loop", b"inner loop", 1),
-     stlio.StlDataError, 0, 'malformed ASCII STL data (expected "outer")'),
+     stlio.StlDataError, 0, 'malformed ASCII STL data at line 3 (expected "outer")'),
     # A header count past what the mesh's int holds, in a sparse file of the size it announces.
     ("huge.stl", "huge", stlio.StlDataError, 0, "too large"),
 ]

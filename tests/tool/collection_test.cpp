@@ -211,6 +211,9 @@ TEST_F(CollectionTest, TextReportEndsWithTheSummary) {
     const auto pair = runTool({one, files.path("sub/d.stl")}, scratch);
     EXPECT_EQ(linesOf(pair.out).back(),
               "2 files: 1 complete, 1 not opened; 1 triangle after clean-up");
+    // No complete file: no triangle.
+    const auto missing = runTool({files.path("none1.stl"), files.path("none2.stl")}, scratch);
+    EXPECT_EQ(linesOf(missing.out).back(), "2 files: 2 not opened; 0 triangles after clean-up");
 }
 
 // Imports running at once keep their log lines apart: each file's lines name it and no other.

@@ -124,6 +124,16 @@ std::string solidTitledLead(std::uint32_t count) {
 }
 
 const char* const nothingFound = "Found 0 vertices and 0 triangles.";
+const char* const binaryReadAsAscii =
+    "malformed ASCII STL data (Found 0 vertices and 0 triangles): binary bytes, read as ASCII "
+    "for the \"solid\" in their first 84 bytes";
+
+// The facts with the failure placed at line `line` of their source.
+stlFacts placed(stlFacts facts, std::int64_t line) {
+    facts.failureLine = line;
+    facts.failureByte = 0;
+    return facts;
+}
 
 // The facts of a binary import of a file announcing `count` facets, `stored` of them read into a
 // mesh sized for `expected`.
@@ -134,6 +144,51 @@ stlFacts binaryFailure(std::uint32_t count, std::int64_t expected, std::int64_t 
     facts.facetsExpected = expected;
     facts.facetsStored = stored;
     return facts;
+}
+
+// What the tool read again of the source: the failing line, counted in the file where the
+// source is a solid of it, and what the line shows.
+TEST(FailureReason, PlacedFailuresNameTheirLineInTheFile) {
+    struct Case {
+        const char* name;
+        stlio::SourceLook look;
+        const char* reason;
+        const char* hint;
+    };
+    const stlFacts facts =
+        placed(asciiFailure(stlFailure::notEnoughVertices, "not enough vertices."), 3);
+    // The look of a source from line `first` of its file to `last` (0: the whole file), the
+    // failing line as `failed`.
+    const auto look = [](long long first, long long last, stlio::LineAround failed, bool isLast) {
+        stlio::SourceLook look;
+        look.firstLine = first;
+        look.lastLine = last;
+        look.solidOfFile = last > 0;
+        look.failed = std::move(failed);
+        look.failedIsLast = isLast;
+        return look;
+    };
+    const Case cases[] = {
+        {"wholeFile", look(1, 0, {"vertex 1 2", false, 0, 10}, false),
+         "malformed ASCII STL data at line 3 (not enough vertices)",
+         "line 3 is \"vertex 1 2\", and a \"vertex\" line needs three numbers"},
+        {"solidFromLine10", look(10, 12, {"vertex 1 2", false, 0, 10}, true),
+         "malformed ASCII STL data at line 12 (not enough vertices)",
+         "the solid ends at line 12, inside a facet: it looks cut short"},
+        // A copy of a solid ends in line feeds the solid does not have: the line is its last.
+        {"pastTheSolid", look(10, 11, {"", false, 0, 0}, true),
+         "malformed ASCII STL data at line 11 (not enough vertices)",
+         "the solid ends at line 11, inside a facet: it looks cut short"},
+        {"restOfALongLine", look(1, 0, {"1 2", false, 79, 82}, false),
+         "malformed ASCII STL data at line 3 (not enough vertices)",
+         "line 3 is 82 bytes long, and the importer reads lines in pieces of 79 bytes: the rest "
+         "of the line stands where it wants the next one"},
+    };
+    for (const Case& c : cases) {
+        const auto why = stlio::explainNoProduct(facts, c.look);
+        EXPECT_EQ(why.reason, c.reason) << c.name;
+        EXPECT_EQ(why.hint, c.hint) << c.name;
+    }
 }
 
 TEST(FailureReason, NoProductIsMalformedOrTooLarge) {
@@ -153,29 +208,37 @@ TEST(FailureReason, NoProductIsMalformedOrTooLarge) {
          Outcome::Malformed, "malformed ASCII STL data (expected \"solid\")",
          "its first line is \"" /* 59 a */
          "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\"..."},
-        // Binary bytes read as ASCII for the "solid" of their title: where the size misses the
-        // count by less than a record, what the file would need as binary STL.
+        // Binary bytes read as ASCII for the "solid" of their title: said so, with what the file
+        // would need as binary STL, as a refusal of its size says it, however far off it is.
         {"binaryReadAsAsciiCutInItsLastRecord",
          asciiFailure(stlFailure::countMismatch, nothingFound, solidTitledLead(2), 183),
-         Outcome::Malformed, "malformed ASCII STL data (Found 0 vertices and 0 triangles)",
+         Outcome::Malformed, binaryReadAsAscii,
          "as binary STL its facet count 2 needs 184 bytes, and it has 183 (room for 1 whole "
          "facet)"},
         {"binaryReadAsAsciiAByteTooMany",
          asciiFailure(stlFailure::countMismatch, nothingFound, solidTitledLead(2), 185),
-         Outcome::Malformed, "malformed ASCII STL data (Found 0 vertices and 0 triangles)",
+         Outcome::Malformed, binaryReadAsAscii,
          "as binary STL its facet count 2 needs 184 bytes, and it has 185"},
-        // A whole record off, or a count that fits nothing near the size: no binary file to see.
         {"binaryReadAsAsciiARecordTooMany",
          asciiFailure(stlFailure::countMismatch, nothingFound, solidTitledLead(2), 234),
-         Outcome::Malformed, "malformed ASCII STL data (Found 0 vertices and 0 triangles)"},
+         Outcome::Malformed, binaryReadAsAscii,
+         "as binary STL its facet count 2 needs 184 bytes, and it has 234"},
         {"binaryReadAsAsciiFarFromItsCount",
          asciiFailure(stlFailure::countMismatch, nothingFound, solidTitledLead(1000), 185),
-         Outcome::Malformed, "malformed ASCII STL data (Found 0 vertices and 0 triangles)"},
+         Outcome::Malformed, binaryReadAsAscii,
+         "as binary STL its facet count 1000 needs 50084 bytes, and it has 185 (room for 2 whole "
+         "facets)"},
         // Text is read as text, whatever its bytes 80 to 84 would count.
         {"textNearItsCount",
          asciiFailure(stlFailure::countMismatch, nothingFound,
                       "solid part" + std::string(70, ' ') + "abc\n", 0x0a636261ull * 50 + 90),
-         Outcome::Malformed, "malformed ASCII STL data (Found 0 vertices and 0 triangles)"},
+         Outcome::Malformed, "malformed ASCII STL data (Found 0 vertices and 0 triangles)",
+         "no line of the file begins with \"facet\" or \"vertex\""},
+        // Where the facts place the failure, the words name the line; counted in the file where
+        // the source is one of its solids.
+        {"placedInASolid",
+         placed(asciiFailure(stlFailure::expectedOuter, "expected \"outer\"."), 3),
+         Outcome::Malformed, "malformed ASCII STL data at line 3 (expected \"outer\")"},
         // The ASCII reader's only silent failure: counts past an int.
         {"asciiSilent", asciiFailure(stlFailure::tooLarge, ""), Outcome::TooLarge,
          "too large: its facets or vertices exceed what the importer can hold (at most "
@@ -251,6 +314,33 @@ TEST(FailureReason, RefusalFollowsTheFactsAndTheBytesRead) {
          "not an STL file: its size does not fit binary STL and its first 84 bytes hold no "
          "\"solid\"",
          "as binary STL its facet count 2 needs 184 bytes, and it has 200"},
+        // The first line shown whole where the lead holds the whole file, cut where it goes on.
+        {"textOf84BytesWhole", unknownForm, 84, 4, std::string(30, '\n') + std::string(54, 'b'),
+         "not an STL file: text without a \"solid\" line",
+         "it begins \"bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb\""},
+        {"textOf84BytesOfMore", unknownForm, 85, 4, std::string(30, '\n') + std::string(54, 'b'),
+         "not an STL file: text without a \"solid\" line",
+         "it begins \"bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb\"..."},
+        // Kinds of file cheap to tell by their first bytes, named in place of a binary hint.
+        {"zip", unknownForm, 3000, 4, "PK\x03\x04" + std::string(80, '\x01'),
+         "not an STL file: a zip archive (as a 3MF file is)", ""},
+        {"xz", unknownForm, 3000, 4,
+         std::string("\xfd"
+                     "7zXZ\0",
+                     6) +
+             std::string(78, '\x01'),
+         "not an STL file: xz-compressed data", "decompressed (unxz), it may be STL"},
+        {"bzip2", unknownForm, 3000, 4, "BZh91AY&SY" + std::string(74, '\x01'),
+         "not an STL file: bzip2-compressed data", "decompressed (bunzip2), it may be STL"},
+        // Text that begins as bzip2 does is text.
+        {"textBeginningAsBzip2", unknownForm, 3000, 4, "BZh9 notes\n" + std::string(73, ' '),
+         "not an STL file: text without a \"solid\" line", "it begins \"BZh9 notes\""},
+        {"png", unknownForm, 3000, 4, "\x89PNG\r\n\x1a\n" + std::string(76, '\0'),
+         "not an STL file: a PNG image", ""},
+        {"utf16BigEndianWithoutMark", unknownForm, 3000, 4,
+         std::string("\0s\0o\0l\0i\0d\0 \0x\0\n", 16) + std::string(68, '\0'),
+         "not an STL file: UTF-16 text (big-endian), where ASCII STL is 8-bit text",
+         "it begins \"solid x\""},
         // Files under /sys: a page by the file system, a short line by a read.
         {"shortTextOfAPage", tooShort, 4096, 1, "always [madvise] never\n",
          "too short: 23 bytes, where STL needs at least 84", ""},

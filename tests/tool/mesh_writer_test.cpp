@@ -6,8 +6,10 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -115,6 +117,44 @@ TEST_F(MeshWriterTest, SeveralPiecesAreSolidsOrGroupsByName) {
     EXPECT_EQ(readBack(path("two.obj"))[0], 8);
 }
 
+// One mesh in named groups (the solids of a file, welded): ASCII STL writes a solid a group, OBJ
+// the vertices once and a group of faces each; the other formats one mesh.
+TEST_F(MeshWriterTest, GroupsOfOnePieceShareItsVertices) {
+    const stlio::TriangleGroup groups[] = {{"front side", 1}, {"rest", 4}};
+    MeshPiece piece = tetrahedron("whole");
+    piece.groups = groups;
+    const MeshPiece pieces[] = {piece};
+    for (const char* file : {"groups.stl", "groups.obj", "groups.ply"})
+        ASSERT_EQ(stlio::writeMesh(path(file), *stlio::formatOfPath(file, true), pieces, "t"), "");
+    std::ifstream stl(path("groups.stl")), obj(path("groups.obj"));
+    std::stringstream stlText, objText;
+    stlText << stl.rdbuf();
+    objText << obj.rdbuf();
+    EXPECT_EQ(stlText.str().find("solid whole"), std::string::npos);
+    const std::size_t front = stlText.str().find("solid front side\n");
+    const std::size_t rest = stlText.str().find("endsolid front side\nsolid rest\n");
+    ASSERT_NE(front, std::string::npos);
+    ASSERT_NE(rest, std::string::npos);
+    // One facet in the first solid, three in the second.
+    const auto facetsIn = [](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find("facet normal"); at != std::string::npos;
+             at = text.find("facet normal", at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(facetsIn(stlText.str().substr(front, rest - front)), 1u);
+    EXPECT_EQ(facetsIn(stlText.str().substr(rest)), 3u);
+    EXPECT_NE(objText.str().find("v 0 0 1\ng front_side\nf 1 3 2\ng rest\nf 1 2 4\n"),
+              std::string::npos)
+        << objText.str();
+    for (const char* file : {"groups.obj", "groups.ply"}) {
+        const auto figures = readBack(path(file));
+        EXPECT_EQ(figures[0], 4) << file;
+        EXPECT_EQ(figures[1], 4) << file;
+    }
+}
+
 // A long name is cut on a character boundary so that its "solid" and "endsolid" lines fit in
 // one 79-byte piece each: the importer reads the file back whole, and so does numpy-stl.
 TEST_F(MeshWriterTest, AsciiSolidLinesFitTheImportersPieces) {
@@ -136,32 +176,56 @@ TEST_F(MeshWriterTest, AsciiSolidLinesFitTheImportersPieces) {
 }
 
 TEST_F(MeshWriterTest, BinaryTitleNeverStartsWithSolid) {
+    const struct {
+        const char* title;
+        const char* head; // the header's first bytes
+    } cases[] = {
+        {"solid by name", " solid by name "},
+        {"solid", " solid "},
+        {"SOLID x", " SOLID x "},
+        {"soli", "soli "},
+    };
     const MeshPiece pieces[] = {tetrahedron()};
-    ASSERT_EQ(stlio::writeMesh(path("t.stl"), MeshFormat::stlBinary, pieces, "solid by name"), "");
-    std::ifstream in(path("t.stl"), std::ios::binary);
-    char head[84];
-    in.read(head, sizeof head);
-    EXPECT_EQ(std::string(head, 15), " solid by name ");
-    EXPECT_EQ(fs::file_size(path("t.stl")), 84u + 4 * 50);
+    for (const auto& c : cases) {
+        ASSERT_EQ(stlio::writeMesh(path("t.stl"), MeshFormat::stlBinary, pieces, c.title), "");
+        std::ifstream in(path("t.stl"), std::ios::binary);
+        char head[84];
+        in.read(head, sizeof head);
+        EXPECT_EQ(std::string(head, std::strlen(c.head)), c.head) << c.title;
+        EXPECT_EQ(fs::file_size(path("t.stl")), 84u + 4 * 50);
+    }
 }
 
 TEST_F(MeshWriterTest, RefusalsLeaveTheFolderAsItWas) {
     std::ofstream(path("kept.stl")) << "the old file\n";
-    std::vector<float> bad = tetraVertices;
-    bad[4] = std::numeric_limits<float>::quiet_NaN();
+    // A coordinate that decimal text cannot hold, in x, y or z of a used vertex.
+    std::vector<float> nanX = tetraVertices, nanY = tetraVertices, infZ = tetraVertices;
+    nanX[3] = std::numeric_limits<float>::quiet_NaN();
+    nanY[4] = std::numeric_limits<float>::quiet_NaN();
+    infZ[11] = -std::numeric_limits<float>::infinity();
     const std::vector<int> outOfRange = {0, 1, 4};
+    const stlio::TriangleGroup endsEarly[] = {{"a", 3}};
+    const stlio::TriangleGroup backwards[] = {{"a", 3}, {"b", 2}, {"c", 4}};
     struct Refusal {
         MeshPiece piece;
         const char* words;
     } refusals[] = {
-        {{"nan", bad, tetraTriangles, {}}, "NaN or infinite"},
+        {{"nanX", nanX, tetraTriangles, {}},
+         "triangle 1 of the mesh has a corner with a NaN or infinite coordinate, which ASCII STL "
+         "cannot hold; binary STL and PLY can"},
+        {{"nanY", nanY, tetraTriangles, {}}, "triangle 1 of the mesh has a corner with a NaN"},
+        {{"infZ", infZ, tetraTriangles, {}}, "triangle 2 of the mesh has a corner with a NaN"},
         {{"range", tetraVertices, outOfRange, {}}, "out of range"},
+        {{"short", tetraVertices, tetraTriangles, {}, endsEarly}, "do not run over its triangles"},
+        {{"backwards", tetraVertices, tetraTriangles, {}, backwards},
+         "do not run over its triangles"},
     };
     for (const Refusal& r : refusals) {
         const MeshPiece pieces[] = {r.piece};
         EXPECT_NE(
-            stlio::writeMesh(path("kept.stl"), MeshFormat::stlBinary, pieces, "t").find(r.words),
-            std::string::npos);
+            stlio::writeMesh(path("kept.stl"), MeshFormat::stlAscii, pieces, "t").find(r.words),
+            std::string::npos)
+            << r.words;
     }
     const MeshPiece pieces[] = {tetrahedron()};
     EXPECT_NE(stlio::writeMesh(path("missing/folder.stl"), MeshFormat::stlBinary, pieces, "t"), "");
@@ -170,6 +234,24 @@ TEST_F(MeshWriterTest, RefusalsLeaveTheFolderAsItWas) {
     std::string line;
     std::getline(kept, line);
     EXPECT_EQ(line, "the old file");
+}
+
+// Binary STL and PLY hold any float: a NaN or infinite coordinate is written as it is, and a
+// reader finds it there.
+TEST_F(MeshWriterTest, BinaryFormatsHoldCoordinatesThatAreNotFinite) {
+    std::vector<float> vertices = tetraVertices;
+    vertices[11] = std::numeric_limits<float>::quiet_NaN();
+    const MeshPiece pieces[] = {{"nan", vertices, tetraTriangles, {}}};
+    ASSERT_EQ(stlio::writeMesh(path("nan.stl"), MeshFormat::stlBinary, pieces, "t"), "");
+    ASSERT_EQ(stlio::writeMesh(path("nan.ply"), MeshFormat::ply, pieces, "t"), "");
+    std::ifstream in(path("nan.stl"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 84u + 4 * 50);
+    // The second facet (0, 1, 3): its third corner's z.
+    float z = 0;
+    std::memcpy(&z, bytes.data() + 84 + 50 + 12 + 2 * 12 + 8, sizeof z);
+    EXPECT_TRUE(std::isnan(z));
+    EXPECT_TRUE(std::isnan(readBack(path("nan.ply"))[2]));
 }
 
 TEST_F(MeshWriterTest, ReplacesTheFileWholeAndLeavesNoPartFile) {

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -388,8 +389,14 @@ TEST_F(OutputRun, StandardOutputTakesTheMeshAndStandardErrorTheReport) {
          "outwards\n"},
         {"ascii_filter", {"--ascii", "-o", "-", "-"}, "good.stl", "same.stl", 0, "<stdin>\n"},
         {"off_json", {"--json", "--format", "off", "-o", "-", good}, nullptr, "same.off", 0, ""},
-        {"nan_json", {"--json", "-o", "-", withNan}, nullptr, nullptr, 1, ""},
-        {"nan_text", {"-o", "-", withNan}, nullptr, nullptr, 1, "  not written     <stdout>: "},
+        // OFF's decimal numbers cannot hold a NaN: refused, nothing written.
+        {"nan_json", {"--json", "--format", "off", "-o", "-", withNan}, nullptr, nullptr, 1, ""},
+        {"nan_text",
+         {"--format", "off", "-o", "-", withNan},
+         nullptr,
+         nullptr,
+         1,
+         "  not written     <stdout>: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -608,7 +615,8 @@ TEST_F(OutputRun, FailedWriteIsStatusOneAndLeavesNoFile) {
     };
     const Case cases[] = {
         {"nan", withNan, scratch.path("nan.off"),
-         "vertex 0 has a NaN or infinite coordinate, which the format cannot hold"},
+         "facet 1 of the file has a corner with a NaN or infinite coordinate, which OFF cannot "
+         "hold; binary STL and PLY can"},
         {"no_folder", good, scratch.path("missing/out.stl"),
          "cannot create a file beside it: No such file or directory"},
     };
@@ -624,6 +632,62 @@ TEST_F(OutputRun, FailedWriteIsStatusOneAndLeavesNoFile) {
         EXPECT_EQ(runTool({"-q", "-o", c.target, c.input}, scratch).err,
                   "stlio: cannot write " + c.target + ": " + c.why + "\n");
     }
+}
+
+// A NaN or infinite coordinate is written as read where the format's floats hold it, with a
+// warning, and refused by the facet of the file that has it where the format's decimal numbers
+// cannot hold it.
+TEST_F(OutputRun, NonFiniteCoordinatesAreWrittenWhereTheFormatHoldsThem) {
+    std::vector<Facet> facets = cube();
+    facets[2].v3.z = std::numeric_limits<float>::infinity();
+    std::string text = stltest::asciiStl(cube(), "cube");
+    // The second facet's second corner, on line 12.
+    const std::size_t corner = text.find("vertex", text.find("facet normal", 20));
+    text.replace(text.find("vertex", corner + 1), 6, "vertex nan");
+    const std::string ascii = scratch.write("nan-ascii.stl", text);
+    const std::string binary = scratch.write("inf-binary.stl", stltest::binaryStl(facets));
+    struct Case {
+        const char* target;
+        std::string input;
+        bool asciiStl;
+        std::string refusal; // empty where the file is written
+    };
+    const std::string cannot = " has a corner with a NaN or infinite coordinate, which ";
+    const Case cases[] = {
+        {"a.ply", ascii, false, ""},
+        {"a.stl", ascii, false, ""},
+        {"a.obj", ascii, false,
+         "facet 2 of the file (line 12)" + cannot + "OBJ cannot hold; binary STL and PLY can"},
+        {"a-ascii.stl", ascii, true,
+         "facet 2 of the file (line 12)" + cannot +
+             "ASCII STL cannot hold; binary STL and PLY can"},
+        {"b.ply", binary, false, ""},
+        {"b.off", binary, false,
+         "facet 3 of the file" + cannot + "OFF cannot hold; binary STL and PLY can"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        const std::string target = scratch.path(c.target);
+        std::vector<std::string> args = {"-q", "-o", target, c.input};
+        if (c.asciiStl)
+            args.push_back("--ascii");
+        const auto result = runTool(args, scratch);
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.err, "stlio: cannot write " + target + ": " + c.refusal + "\n");
+            EXPECT_FALSE(std::filesystem::exists(target));
+            continue;
+        }
+        EXPECT_EQ(result.status, 0);
+        EXPECT_NE(result.err.find("warning: " + target +
+                                  " holds 1 vertex with a NaN or infinite coordinate, as read\n"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(readBack(target)[1], 12);
+    }
+    // The importer reads the binary file back with its vertex as it was.
+    const json again = runJson({scratch.path("a.stl")});
+    EXPECT_EQ(again["files"][0]["mesh"]["nonFiniteVertices"], 1);
 }
 
 TEST_F(OutputRun, SeveralFilesGoIntoAFolderUnderTheirOwnNames) {
@@ -774,8 +838,9 @@ TEST_F(OutputRun, SplitSolidsAreWrittenBackUnderTheirNames) {
     const std::string objText = stltool::readWhole(obj);
     EXPECT_NE(objText.find("\ng inlet\n"), std::string::npos);
     EXPECT_NE(objText.find("\ng Outlet\n"), std::string::npos);
+    // One mesh: the facet's corner at the origin is the cube's.
     const auto [vertices, triangles, volume] = readBack(obj);
-    EXPECT_EQ(vertices, 11);
+    EXPECT_EQ(vertices, 10);
     EXPECT_EQ(triangles, 13);
     EXPECT_NEAR(volume, 1000.0, 1e-3);
 }
@@ -814,6 +879,162 @@ TEST_F(OutputRun, ShellsFaceTheWayTheyNest) {
         const json again = runJson({scratch.path("out.stl")});
         EXPECT_NEAR(again["files"][0]["mesh"]["volume"].get<double>(), input.volume, 1e-3);
     }
+}
+
+// A split accounts for every facet of the file, as text, JSON and exit status tell: the facets
+// outside any solid, an empty solid, a solid the importer refuses, a second solid in capitals.
+TEST_F(OutputRun, SplitAccountsForEveryFacet) {
+    const std::string facet = stltest::asciiStl({stltest::unitFacet()}, "x");
+    const std::string oneFacet =
+        facet.substr(facet.find('\n') + 1, facet.rfind("endsolid") - facet.find('\n') - 1);
+    std::string noOuter = oneFacet;
+    noOuter.erase(noOuter.find("    outer loop\n"), std::string("    outer loop\n").size());
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int status;
+        std::vector<std::string> outcomes; // of the solids, in the JSON's words
+        std::string outcome;               // the file's
+        long long outsideFacets;           // in the JSON's "outside"
+        std::string err;                   // after "stlio: FILE", each line
+    };
+    const Case cases[] = {
+        {"facet_between_solids",
+         "solid a\n" + oneFacet + oneFacet + "endsolid a\n" + oneFacet + "solid b\n" + oneFacet +
+             oneFacet + oneFacet + "endsolid b\n",
+         2,
+         {"complete", "complete"},
+         "malformed",
+         1,
+         ": lines 17-23, between solids 1 and 2, hold 1 facet outside any solid, which no import "
+         "reads\n"},
+        // The file's outcome is the worst of its solids'.
+        {"second_without_outer_loop",
+         "solid a\n" + oneFacet + "endsolid a\nsolid b\n" + noOuter + "endsolid b\n",
+         2,
+         {"complete", "malformed"},
+         "malformed",
+         0,
+         ": solid 2 \"b\": malformed ASCII STL data at line 12 (expected \"outer\"), the model "
+         "has no product; line 12 is \"      vertex 0 0 0\"\n"},
+        {"empty_solid",
+         "solid a\n" + oneFacet + "endsolid a\nsolid e\nendsolid e\n" + facet,
+         0,
+         {"complete", "empty", "complete"},
+         "complete",
+         0,
+         ""},
+        {"capitals_and_no_final_line_feed",
+         "solid a\n" + oneFacet + "endsolid a\nSOLID B\n" + oneFacet + "ENDSOLID B",
+         0,
+         {"complete", "complete"},
+         "complete",
+         0,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = scratch.write(std::string(c.name) + ".stl", c.bytes);
+        const auto text = runTool({"-q", "--split-solids", file}, scratch);
+        EXPECT_EQ(text.status, c.status);
+        EXPECT_EQ(text.err, c.err.empty() ? "" : "stlio: " + file + c.err);
+
+        const json doc = runJson({"--split-solids", file}, c.status);
+        const json& report = doc["files"][0];
+        EXPECT_EQ(report["outcome"], c.outcome);
+        EXPECT_EQ(report["exitStatus"], c.status);
+        ASSERT_EQ(report["solids"].size(), c.outcomes.size());
+        long long triangles = 0;
+        for (std::size_t i = 0; i < c.outcomes.size(); ++i) {
+            const json& solid = report["solids"][i];
+            EXPECT_EQ(solid["outcome"], c.outcomes[i]) << i;
+            if (c.outcomes[i] == "complete") {
+                EXPECT_EQ(solid["model"]["shape"], solid["name"]);
+                triangles += solid["mesh"]["triangles"].get<long long>();
+            }
+        }
+        long long outside = 0;
+        for (const json& text : report["outside"])
+            outside += text["facets"].get<long long>();
+        EXPECT_EQ(outside, c.outsideFacets);
+
+        // Written, the solids hold every facet they read; the facets outside are warned of.
+        const std::string target = scratch.path(std::string(c.name) + ".ply");
+        const auto written = runTool({"-q", "--split-solids", "-o", target, file}, scratch);
+        EXPECT_EQ(written.status, c.status);
+        EXPECT_EQ(readBack(target)[1], triangles);
+        EXPECT_EQ(written.err.find("outside any solid is not written") != std::string::npos,
+                  c.outsideFacets > 0)
+            << written.err;
+    }
+}
+
+// A closed part whose solids are its open patches (a region of a flow model): split and written
+// to one file, the solids are welded into one closed mesh, the merge tolerance applying across
+// them, and the whole turned to face outwards; the solids stay named groups in OBJ and solids in
+// ASCII STL.
+TEST_F(OutputRun, SplitIsWrittenAsOneWeldedMesh) {
+    // The cube facing inwards, its first six facets one solid, the rest another whose corners
+    // lie within the merge tolerance of the first's.
+    std::vector<Facet> inwards = cube();
+    for (Facet& f : inwards)
+        std::swap(f.v1, f.v2);
+    std::vector<Facet> second(inwards.begin() + 6, inwards.end());
+    for (Facet& f : second)
+        for (stltest::Vec3* v : {&f.v1, &f.v2, &f.v3})
+            v->x += 4e-6f;
+    const std::string file = scratch.write(
+        "patches.stl", stltest::asciiStl({inwards.begin(), inwards.begin() + 6}, "lower wall") +
+                           stltest::asciiStl(second, "upper"));
+    struct Case {
+        const char* file;
+        bool ascii;
+        std::vector<std::string> extra;
+        double vertices; // as the peer reads the file back
+        long long turned;
+    };
+    const Case cases[] = {
+        {"welded.ply", false, {}, 8, 1},
+        {"welded.off", false, {}, 8, 1},
+        {"welded.obj", false, {}, 8, 1},
+        {"welded.stl", false, {}, 8, 1},
+        {"welded-a.stl", true, {}, 8, 1},
+        // Without merging, nothing is welded: a soup of 36 corners, written as imported.
+        {"apart.ply", false, {"--no-merge"}, 36, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string target = scratch.path(c.file);
+        std::vector<std::string> args = {"--split-solids", "-o", target, file};
+        if (c.ascii)
+            args.push_back("--ascii");
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const json doc = runJson(args);
+        const json& output = doc["files"][0]["output"];
+        EXPECT_EQ(output["triangles"], 12);
+        EXPECT_EQ(output["shellsTurned"], c.turned);
+        if (std::string(c.file).ends_with(".stl") && c.ascii) {
+            // numpy-stl reads one solid of a file: the importer, split, reads both.
+            const json again = runJson({"--split-solids", target});
+            ASSERT_EQ(again["files"][0]["solids"].size(), 2u);
+            EXPECT_EQ(again["files"][0]["solids"][0]["name"], "lower wall");
+            EXPECT_EQ(again["files"][0]["solids"][1]["name"], "upper");
+            continue;
+        }
+        const auto [vertices, triangles, volume] = readBack(target);
+        EXPECT_EQ(vertices, c.vertices);
+        EXPECT_EQ(triangles, 12);
+        if (c.turned > 0) {
+            EXPECT_NEAR(volume, 1000.0, 1e-3);
+        }
+    }
+    const std::string obj = stltool::readWhole(scratch.path("welded.obj"));
+    EXPECT_LT(obj.find("\nv "), obj.find("\ng lower_wall\n"));
+    EXPECT_LT(obj.find("\ng lower_wall\n"), obj.find("\ng upper\n"));
+    // The binary file, read back by the importer, is one closed mesh.
+    const json binary = runJson({scratch.path("welded.stl")});
+    EXPECT_EQ(binary["files"][0]["mesh"]["vertices"], 8);
+    EXPECT_EQ(binary["files"][0]["mesh"]["closed"], true);
 }
 
 } // namespace

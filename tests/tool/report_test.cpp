@@ -403,6 +403,9 @@ const TitleCase titleCases[] = {
     // The keyword in capitals, and the word again, in lower case, in the name.
     {"asciiKeywordInCapitals",
      "SOLID a solid part\n" + stltest::asciiStl(stltest::cubeFacets()).substr(11), "a solid part"},
+    // The word in lower case only at the end of the name, where the opening finds it.
+    {"asciiKeywordInCapitalsNameEndingInIt",
+     "SOLID mysolid\n" + stltest::asciiStl(stltest::cubeFacets()).substr(11), "mysolid"},
 };
 
 void PrintTo(const TitleCase& c, std::ostream* out) {

@@ -545,4 +545,11 @@ void applyNesting(const MeshNesting& nesting, MeshMeasures& measures) {
     }
 }
 
+MeshMeasures measureNestedMesh(const znGeom::CompactMesh& mesh,
+                               std::vector<std::uint32_t>& shellOf) {
+    MeshMeasures measures = measureMesh(mesh, shellOf);
+    applyNesting(nestShells(mesh, measures, shellOf), measures);
+    return measures;
+}
+
 } // namespace stlio

@@ -77,6 +77,10 @@ MeshNesting nestShells(const znGeom::CompactMesh& mesh, const MeshMeasures& meas
 // volume and the shells turned.
 void applyNesting(const MeshNesting& nesting, MeshMeasures& measures);
 
+// measureMesh(mesh, shellOf) with the shells' nesting applied: what a report or a writer needs.
+MeshMeasures measureNestedMesh(const znGeom::CompactMesh& mesh,
+                               std::vector<std::uint32_t>& shellOf);
+
 // One entry per triangle, nonzero for those of a shell to turn; empty when no shell turns.
 std::vector<unsigned char> turnedTriangles(const MeshNesting& nesting,
                                            const std::vector<std::uint32_t>& shellOf);

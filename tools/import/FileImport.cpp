@@ -1,6 +1,7 @@
 #include "FileImport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +33,7 @@
 #include "ReportWords.h"
 #include "ShellNesting.h"
 #include "SolidSplit.h"
+#include "SourceText.h"
 #include "TitleText.h"
 
 namespace stlio {
@@ -132,17 +135,21 @@ struct ImportFrom {
     std::uint64_t length = 0;
 };
 
-void runImport(const ImportFrom& from, const std::string& name, const ImportSettings& settings,
-               FileReport& report, znTranslatorStl::stlFacts& facts, const MeshSink& sink) {
+// The import of `from` under `importName` (which the log lines and the model's shape are named
+// after), watched and reported as `report.path`.
+void runImport(const ImportFrom& from, const std::string& importName,
+               const ImportSettings& settings, FileReport& report, znTranslatorStl::stlFacts& facts,
+               const MeshSink& sink) {
     std::unique_ptr<ImportWatch> watch =
         settings.watch
-            ? settings.watch(name, from.descriptor >= 0 ? static_cast<long long>(from.length) : 0)
+            ? settings.watch(report.path,
+                             from.descriptor >= 0 ? static_cast<long long>(from.length) : 0)
             : nullptr;
 
     znTranslatorStl::stlImport importer;
     // The group's tolerance goes into the importer before the import logs and uses it.
     importer.mergeVerticesTolerance();
-    const znOS::Filename filename{znString::IString(name.c_str())};
+    const znOS::Filename filename{znString::IString(importName.c_str())};
     const bool analysed = !settings.keepModel;
     startCleanupRecord(analysed);
     const auto model =
@@ -157,11 +164,8 @@ void runImport(const ImportFrom& from, const std::string& name, const ImportSett
 
     report.importError = importer.getError();
     if (!model) {
-        report.outcome = Outcome::NotOpened;
+        report.outcome = Outcome::NotOpened; // explained by the caller, from the facts
         report.errorMessage = importer.getImportErrorMessage().c_str();
-        const Explanation why = explainRefusal(facts, report.importError);
-        report.reason = why.reason;
-        report.hint = why.hint;
         return;
     }
     report.classified = true;
@@ -188,8 +192,7 @@ void runImport(const ImportFrom& from, const std::string& name, const ImportSett
     const znGeom::CompactMesh& mesh = *report.model->meshes.front();
     // The shells' nesting decides which way each should face, for the report and the writers.
     std::vector<std::uint32_t> shellOf;
-    report.mesh = measureMesh(mesh, shellOf);
-    applyNesting(nestShells(mesh, *report.mesh, shellOf), *report.mesh);
+    report.mesh = measureNestedMesh(mesh, shellOf);
     report.outcome = Outcome::Complete;
     warnAboutTolerance(settings.options, report);
     if (sink)
@@ -208,16 +211,77 @@ void installStlOptions(const StlOptions& options) {
 
 namespace {
 
-// One import named `name`, its mesh handed to `sink` where there is one; `facts` is what the
-// import learnt about its file.
+// A descriptor the tool opened, closed when it goes.
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Where a source lies in its file, for the words of a failure: its first and last line there,
+// and whether it is one solid of the file.
+struct SourcePlace {
+    long long firstLine = 1;
+    long long lastLine = 0; // 0: the source is the whole file
+};
+
+// What the words of a failure of the import of `from` (the file at `path` where there is no
+// descriptor) need beside the facts, read again where the facts point.
+SourceLook lookAt(const ImportFrom& from, const std::string& path,
+                  const znTranslatorStl::stlFacts& facts, const SourcePlace& place) {
+    using znTranslatorStl::stlFailure;
+    SourceLook look;
+    look.firstLine = place.firstLine;
+    look.lastLine = place.lastLine;
+    look.solidOfFile = place.lastLine > 0;
+    constexpr std::uint64_t beginningBytes = 4096;
+    const bool wantsBeginning =
+        facts.failure == stlFailure::unknownForm || facts.failure == stlFailure::expectedSolid;
+    const bool wantsLine = facts.failureByte >= 0;
+    if (!wantsBeginning && !wantsLine)
+        return look;
+    const Descriptor opened{
+        from.descriptor >= 0 ? -1
+                             : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    const int fd = from.descriptor >= 0 ? from.descriptor : opened.fd;
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return look;
+    const std::uint64_t offset = from.descriptor >= 0 ? from.offset : 0;
+    const std::uint64_t length =
+        from.descriptor >= 0 ? from.length : static_cast<std::uint64_t>(info.st_size);
+    if (wantsBeginning) {
+        look.beginning = readBytes(fd, offset, std::min(length, beginningBytes));
+        look.beginningWhole = look.beginning.size() == length;
+    }
+    if (wantsLine) {
+        const auto at = static_cast<std::uint64_t>(facts.failureByte);
+        look.failed = lineAround(fd, offset + at);
+        if (!look.failed->goesOn) {
+            const std::uint64_t end = at - look.failed->before + look.failed->length;
+            look.failedIsLast = end >= length || onlyWhiteSpace(fd, offset + end, offset + length);
+        }
+        if (facts.failure == stlFailure::verticesDiffer ||
+            facts.failure == stlFailure::trianglesDiffer)
+            look.outside = textOutsideSolids(fd, offset, facts);
+    }
+    return look;
+}
+
+// One import reported as `name` and imported under `importName`, its mesh handed to `sink`
+// where there is one; `facts` is what the import learnt about its file, and `place` where the
+// source lies in its file.
 FileReport importWhole(const ImportFrom& from, const std::string& name,
-                       const ImportSettings& settings, const MeshSink& sink,
-                       znTranslatorStl::stlFacts& facts) {
+                       const std::string& importName, const ImportSettings& settings,
+                       const MeshSink& sink, znTranslatorStl::stlFacts& facts,
+                       const SourcePlace& place = {}) {
     FileReport report;
     report.path = name;
     LogLines log;
     try {
-        runImport(from, name, settings, report, facts, sink);
+        runImport(from, importName, settings, report, facts, sink);
     } catch (const std::bad_alloc&) {
         report.outcome = Outcome::Internal;
         report.reason = "out of memory";
@@ -229,8 +293,14 @@ FileReport importWhole(const ImportFrom& from, const std::string& name,
     if (report.model)
         report.model->meshes.clear();
     report.log = log.take();
+    if (report.outcome == Outcome::NotOpened && report.reason.empty()) {
+        const Explanation why =
+            explainRefusal(facts, report.importError, lookAt(from, name, facts, place));
+        report.reason = why.reason;
+        report.hint = why.hint;
+    }
     if (report.outcome == Outcome::Malformed) {
-        const NoProductExplanation why = explainNoProduct(facts);
+        const NoProductExplanation why = explainNoProduct(facts, lookAt(from, name, facts, place));
         report.outcome = why.outcome;
         report.reason = why.reason;
         report.hint = why.hint;
@@ -238,14 +308,39 @@ FileReport importWhole(const ImportFrom& from, const std::string& name,
     return report;
 }
 
-// Writes the mesh of the import of `name` whole, as the import built it.
-MeshSink writerFor(const OutputSettings& output, const std::string& name) {
-    return [&output, &name](const znGeom::CompactMesh& mesh,
-                            const std::vector<std::uint32_t>& shellOf, FileReport& report) {
+// The first facet of the file (the source `from`, or the file at `path` where there is no
+// descriptor) that has a NaN or infinite coordinate, in words: "facet 2 of the file (line 13)";
+// empty where none is found.
+std::string nonFiniteFacet(const ImportFrom& from, const std::string& path, bool binary) {
+    const Descriptor opened{
+        from.descriptor >= 0 ? -1
+                             : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    const int fd = from.descriptor >= 0 ? from.descriptor : opened.fd;
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    const std::uint64_t offset = from.descriptor >= 0 ? from.offset : 0;
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    const std::uint64_t length =
+        from.descriptor >= 0 && from.length > 0 ? from.length : size - std::min(offset, size);
+    const FacetPlace place = firstNonFiniteFacet(fd, offset, length, binary);
+    if (place.facet == 0)
+        return {};
+    if (place.line == 0)
+        return fmt::format("facet {} of the file", place.facet);
+    return fmt::format("facet {} of the file (line {})", place.facet, place.line);
+}
+
+// Writes the mesh of the import of `name` (from `from`) whole, as the import built it.
+MeshSink writerFor(const OutputSettings& output, const std::string& name, const ImportFrom& from) {
+    return [&output, &name, from](const znGeom::CompactMesh& mesh,
+                                  const std::vector<std::uint32_t>& shellOf, FileReport& report) {
         OutputRecord record;
         const std::vector<unsigned char> flip = outwardFlips(*report.mesh, shellOf, record);
         const MeshPiece piece = viewPiece(report.title, mesh, flip);
-        writeOutput(output, name, name, {&piece, 1}, report.title, std::move(record), report);
+        const bool binary = report.binary;
+        writeOutput(output, name, name, {&piece, 1}, report.title, std::move(record), report,
+                    [&] { return nonFiniteFacet(from, name, binary); });
     };
 }
 
@@ -260,53 +355,166 @@ const char* blockingKind(mode_t mode) {
     return nullptr;
 }
 
-// A descriptor the tool opened, closed when it goes.
-struct Descriptor {
-    int fd;
-    ~Descriptor() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
+// Whether the importer's opening takes `lead`, the first bytes of a source of `length` bytes, for
+// ASCII STL, as it decides: 84 bytes at least, a size that does not fit binary STL, and "solid"
+// in small letters before the first zero byte (or the text before it "solid" in any case).
+bool opensAsAscii(std::string_view lead, std::uint64_t length) {
+    constexpr std::size_t header = 84;
+    if (lead.size() < header)
+        return false;
+    std::uint32_t count = 0;
+    for (int i = 3; i >= 0; --i)
+        count = count << 8 | static_cast<unsigned char>(lead[80 + static_cast<std::size_t>(i)]);
+    if (length == header + 50 * static_cast<std::uint64_t>(count))
+        return false;
+    const std::string_view text = lead.substr(0, lead.find('\0'));
+    if (text.find("solid") != std::string_view::npos)
+        return true;
+    if (text.size() != 5)
+        return false;
+    for (std::size_t i = 0; i < 5; ++i)
+        if ((text[i] | 0x20) != "solid"[i])
+            return false;
+    return true;
+}
 
-// Each solid of the source `from` imported on its own, in place, under `shownAs` and its name,
-// and with an output, the complete ones written together, each under its name.
+// An anonymous file in memory holding `bytes`; -1 where none can be made.
+int heldInMemory(const std::string& bytes) {
+    const int fd = ::memfd_create("solid", MFD_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    for (std::size_t put = 0; put < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + put, bytes.size() - put);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            return -1;
+        }
+        put += static_cast<std::size_t>(n);
+    }
+    return fd;
+}
+
+// Where the solid `solid` of the source `file` is imported from: its byte range, read in place;
+// or, where the importer's opening would refuse that range on its own (its keyword not in small
+// letters, fewer bytes than a binary header), a copy of it in memory (kept open in `held`) that
+// the opening takes: the keyword in small letters, and line feeds after the solid up to 85
+// bytes, which no size of binary STL is.
+ImportFrom solidSource(const ImportFrom& file, const znTranslatorStl::stlSolid& solid,
+                       Descriptor& held) {
+    const ImportFrom range{file.descriptor, file.offset + solid.firstByte,
+                           solid.endByte - solid.firstByte};
+    if (opensAsAscii(
+            readBytes(range.descriptor, range.offset, std::min<std::uint64_t>(range.length, 84)),
+            range.length))
+        return range;
+    std::string bytes = readBytes(range.descriptor, range.offset, range.length);
+    if (bytes.size() != range.length)
+        return range; // the importer tells what went wrong
+    const std::size_t word = bytes.size() - skipWhiteSpace(bytes).size();
+    for (std::size_t i = word; i < word + 5 && i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(bytes[i] | 0x20);
+    if (bytes.size() < 85)
+        bytes.append(85 - bytes.size(), '\n');
+    held.fd = heldInMemory(bytes);
+    if (held.fd < 0)
+        return range;
+    return {held.fd, 0, bytes.size()};
+}
+
+// The name a solid is imported under: the file's as the report shows it, the solid's place, and
+// the solid's name as the last part of a file name (after a "/", before a final "."), which the
+// model's shape is named after. An unnamed solid's shape is named after the file.
+std::string solidImportName(const std::string& shownAs, int index, const std::string& name) {
+    if (name.empty())
+        return fmt::format("{}: solid {}", shownAs, index);
+    return fmt::format("{}: solid {}/{}.", shownAs, index, name);
+}
+
+// Whether the solid's range holds no facet: nothing but its "solid" and "endsolid" lines.
+bool holdsNoFacet(const ImportFrom& range, const znTranslatorStl::stlSolid& solid) {
+    const TextLines lines =
+        scanLines(range.descriptor, range.offset, range.offset + range.length, solid.firstLine);
+    return lines.facetLines == 0 && lines.textLines <= (solid.closed ? 2 : 1);
+}
+
+// Each solid of the source `from` (of the file's `facts`) imported on its own, in place where the
+// importer takes it so, under `shownAs` and its name; the text outside the solids told; and with
+// an output, the complete ones written together, each under its name.
 FileReport importSolids(const ImportFrom& from, const std::string& shownAs,
-                        const std::vector<znTranslatorStl::stlSolid>& solids,
-                        const ImportSettings& settings) {
+                        const znTranslatorStl::stlFacts& facts, const ImportSettings& settings) {
+    const std::vector<znTranslatorStl::stlSolid>& solids = facts.solids;
     std::vector<FileReport> reports;
     std::vector<HeldPiece> held;
     OutputRecord record;
-    const MeshSink keep = [&](const znGeom::CompactMesh& mesh,
-                              const std::vector<std::uint32_t>& shellOf, FileReport& report) {
-        std::vector<unsigned char> flip = outwardFlips(*report.mesh, shellOf, record);
-        held.push_back(holdPiece(solids[reports.size()].name, mesh, std::move(flip)));
+    // Which way each shell faces is decided once the solids are welded into one mesh.
+    const MeshSink keep = [&](const znGeom::CompactMesh& mesh, const std::vector<std::uint32_t>&,
+                              FileReport&) {
+        held.push_back(holdPiece(solids[reports.size()].name, mesh, {}));
     };
     for (const znTranslatorStl::stlSolid& solid : solids) {
         const int index = static_cast<int>(reports.size()) + 1;
-        // The solid's bytes, which the reader found in the source.
         const ImportFrom range{from.descriptor, from.offset + solid.firstByte,
                                solid.endByte - solid.firstByte};
-        znTranslatorStl::stlFacts ignored;
-        FileReport report = importWhole(range, solidShownAs(shownAs, index, solid.name), settings,
-                                        settings.output ? keep : MeshSink(), ignored);
+        Descriptor copy{-1};
+        const ImportFrom source = solidSource(from, solid, copy);
+        znTranslatorStl::stlFacts solidFacts;
+        FileReport report = importWhole(source, solidShownAs(shownAs, index, solid.name),
+                                        solidImportName(shownAs, index, solid.name), settings,
+                                        settings.output ? keep : MeshSink(), solidFacts,
+                                        {solid.firstLine, solid.lastLine});
         report.solid =
             SolidPlace{index, escapeUnprintable(solid.name), solid.firstLine, solid.lastLine};
+        // A solid without facets loses nothing: it is told as empty, not as a failure.
+        if (report.outcome != Outcome::Complete &&
+            (solidFacts.failure == znTranslatorStl::stlFailure::countMismatch ||
+             solidFacts.failure == znTranslatorStl::stlFailure::tooShort) &&
+            holdsNoFacet(range, solid)) {
+            report.solid->empty = true;
+            report.outcome = Outcome::Complete;
+            report.classified = true;
+            report.binary = false;
+            report.title = escapeUnprintable(solid.name);
+            report.importError = 0;
+            report.errorMessage.clear();
+            report.reason = "the solid holds no facet";
+            report.hint.clear();
+            report.model.reset();
+        }
         reports.push_back(std::move(report));
     }
-    FileReport report = combineSolids(shownAs, std::move(reports));
+    FileReport report = combineSolids(shownAs, std::move(reports),
+                                      textOutsideSolids(from.descriptor, from.offset, facts));
     if (settings.output) {
-        std::vector<MeshPiece> pieces;
         std::string title;
-        for (const HeldPiece& piece : held) {
-            pieces.push_back(piece.view());
+        for (const HeldPiece& piece : held)
             title += (title.empty() ? "" : ", ") + escapeUnprintable(piece.name);
-        }
-        if (held.size() < solids.size())
+        const std::size_t written = held.size();
+        const WeldedPieces welded = weldPieces(std::move(held), settings.options, record);
+        const MeshPiece whole = welded.view();
+        if (welded.trianglesCollapsed > 0)
+            report.warnings.push_back(fmt::format(
+                "the merge tolerance {} collapsed {} where the solids meet, which {} not written",
+                floatText(settings.options.tolerance),
+                counted(welded.trianglesCollapsed, "triangle", "triangles"),
+                welded.trianglesCollapsed == 1 ? "is" : "are"));
+        std::size_t withFacets = 0;
+        for (const FileReport& solid : report.solids)
+            withFacets += !solid.solid->empty;
+        if (written < withFacets)
             report.warnings.push_back(fmt::format("{} of {} solids gave no complete model and are "
                                                   "not written",
-                                                  solids.size() - held.size(), solids.size()));
-        writeOutput(*settings.output, shownAs, shownAs, pieces, title, std::move(record), report);
+                                                  withFacets - written, withFacets));
+        long long lost = 0;
+        for (const OutsideText& text : report.outside)
+            lost += text.facets;
+        if (lost > 0)
+            report.warnings.push_back(fmt::format("{} outside any solid {} not written",
+                                                  counted(lost, "facet", "facets"),
+                                                  lost == 1 ? "is" : "are"));
+        writeOutput(*settings.output, shownAs, shownAs, {&whole, 1}, title, std::move(record),
+                    report, [&] { return nonFiniteFacet(from, shownAs, false); });
     }
     return report;
 }
@@ -317,22 +525,28 @@ FileReport importSource(const ImportFrom& from, const std::string& name,
                         const ImportSettings& settings) {
     znTranslatorStl::stlFacts facts;
     FileReport report =
-        importWhole(from, name, settings,
-                    settings.output ? writerFor(*settings.output, name) : MeshSink(), facts);
+        importWhole(from, name, name, settings,
+                    settings.output ? writerFor(*settings.output, name, from) : MeshSink(), facts);
     if (report.outcome != Outcome::Malformed || !report.classified || report.binary ||
         facts.solids.size() < 2)
         return report;
-    if (settings.splitSolids) {
-        if (from.descriptor >= 0)
-            return importSolids(from, name, facts.solids, settings);
-        // The importer opened the file by name: the solids are read from one opening of it.
-        const Descriptor input{::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC)};
-        if (input.fd >= 0)
-            return importSolids({input.fd, 0, 0}, name, facts.solids, settings);
-    }
-    report.reason = severalSolidsReason(report.reason, facts);
-    if (stoppedAfterTheFirst(facts))
+    // The importer opened the file by name: the solids are read from one opening of it.
+    ImportFrom source = from;
+    const Descriptor opened{
+        from.descriptor >= 0 ? -1 : ::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC)};
+    if (from.descriptor < 0)
+        source = {opened.fd, 0, 0};
+    if (settings.splitSolids && source.descriptor >= 0)
+        return importSolids(source, name, facts, settings);
+    const std::vector<OutsideText> outside =
+        textOutsideSolids(source.descriptor, source.offset, facts);
+    report.reason = severalSolidsReason(report.reason, facts, outside);
+    if (stoppedAfterTheFirst(facts)) {
         report.hint = splitSolidsHint;
+        if (std::any_of(outside.begin(), outside.end(),
+                        [](const OutsideText& text) { return text.facetLines > 0; }))
+            report.hint += ", though not the facets outside them";
+    }
     return report;
 }
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <set>
 #include <system_error>
@@ -14,7 +16,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <znBase/List.h>
+#include <znBase/Progress.h>
+#include <znBase/Reference.h>
 #include <znGeom/CompactMesh.h>
+#include <znGeom/MeshMerge.h>
+#include <znGeom/MeshPlacement.h>
+
+#include "ReportWords.h"
+#include "ShellNesting.h"
 
 #include "PathText.h"
 
@@ -194,6 +204,117 @@ HeldPiece holdPiece(std::string name, const znGeom::CompactMesh& mesh,
             std::move(flip)};
 }
 
+namespace {
+
+// The vertices of `pieces`, one piece after another, merged by the host's merge under
+// `tolerance`: the merged mesh, and into `map` where each vertex went. Null, and `map` empty,
+// where the merge did not go as its contract says. The merge is handed one triangle a vertex,
+// each with two vertices of its own that no merge joins (NaN, kept last), so that none collapses
+// and each tells where its vertex went.
+zn::Reference<znGeom::CompactMesh> mergedVertices(const std::vector<HeldPiece>& pieces,
+                                                  float tolerance, std::vector<int>& map) {
+    std::size_t count = 0;
+    for (const HeldPiece& piece : pieces)
+        count += piece.vertices.size() / 3;
+    const int vertices = static_cast<int>(count);
+    zn::Reference<znGeom::CompactMesh> mesh =
+        new znGeom::CompactMesh(vertices + 2, nullptr, nullptr, nullptr, nullptr);
+    float* xyz = mesh->getVerticesRaw();
+    for (const HeldPiece& piece : pieces)
+        xyz = std::copy(piece.vertices.begin(), piece.vertices.end(), xyz);
+    std::fill(xyz, xyz + 6, std::numeric_limits<float>::quiet_NaN());
+    mesh->resizeTriangleArray(vertices);
+    int* corners = mesh->getTrianglesRaw();
+    for (int v = 0; v < vertices; ++v) {
+        corners[3 * static_cast<std::size_t>(v)] = v;
+        corners[3 * static_cast<std::size_t>(v) + 1] = vertices;
+        corners[3 * static_cast<std::size_t>(v) + 2] = vertices + 1;
+    }
+    {
+        znUtil::Progress progress;
+        const zn::list<znGeom::MeshPlacement> placements;
+        znGeom::MeshMerge merger(*mesh, placements, tolerance);
+        merger.merge(progress);
+    }
+    const int left = mesh->getNumVertices();
+    if (mesh->getNumTriangles() != vertices || left < 2)
+        return nullptr;
+    const int* merged = mesh->getTrianglesRaw();
+    map.resize(count);
+    for (std::size_t v = 0; v < count; ++v) {
+        map[v] = merged[3 * v];
+        if (map[v] >= left - 2 || merged[3 * v + 1] != left - 2 || merged[3 * v + 2] != left - 1) {
+            map.clear();
+            return nullptr;
+        }
+    }
+    return mesh;
+}
+
+} // namespace
+
+WeldedPieces weldPieces(std::vector<HeldPiece> pieces, const StlOptions& options,
+                        OutputRecord& record) {
+    WeldedPieces welded;
+    std::size_t vertexTotal = 0, triangleTotal = 0;
+    for (const HeldPiece& piece : pieces) {
+        vertexTotal += piece.vertices.size() / 3;
+        triangleTotal += piece.triangles.size() / 3;
+    }
+    std::vector<int> map;
+    zn::Reference<znGeom::CompactMesh> merged;
+    if (options.mergeVertices && pieces.size() > 1)
+        merged = mergedVertices(pieces, options.tolerance, map);
+    const std::size_t kept =
+        merged ? static_cast<std::size_t>(merged->getNumVertices() - 2) : vertexTotal;
+    welded.verticesJoined = static_cast<long long>(vertexTotal - kept);
+    welded.mesh =
+        new znGeom::CompactMesh(static_cast<int>(kept), nullptr, nullptr, nullptr, nullptr);
+    float* xyz = welded.mesh->getVerticesRaw();
+    if (merged) {
+        std::copy(merged->getVerticesRaw(), merged->getVerticesRaw() + 3 * kept, xyz);
+        merged = nullptr;
+    } else {
+        for (const HeldPiece& piece : pieces)
+            xyz = std::copy(piece.vertices.begin(), piece.vertices.end(), xyz);
+    }
+    // Each piece's triangles renumbered into the kept vertices, those with two corners on one
+    // left out; each piece's arrays given up once it is in.
+    welded.mesh->resizeTriangleArray(static_cast<int>(triangleTotal));
+    int* out = welded.mesh->getTrianglesRaw();
+    std::size_t triangles = 0;
+    int first = 0;
+    for (HeldPiece& piece : pieces) {
+        for (std::size_t t = 0; t < piece.triangles.size() / 3; ++t) {
+            int c[3];
+            for (int k = 0; k < 3; ++k) {
+                const int v = first + piece.triangles[3 * t + static_cast<std::size_t>(k)];
+                c[k] = map.empty() ? v : map[static_cast<std::size_t>(v)];
+            }
+            if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) {
+                ++welded.trianglesCollapsed;
+                continue;
+            }
+            std::copy(c, c + 3, out + 3 * triangles++);
+        }
+        first += static_cast<int>(piece.vertices.size() / 3);
+        welded.groups.push_back({std::move(piece.name), triangles});
+        piece = HeldPiece{};
+    }
+    welded.mesh->resizeTriangleArray(static_cast<int>(triangles));
+    // Which way each shell of the whole faces, now that the pieces share their vertices.
+    std::vector<std::uint32_t> shellOf;
+    const MeshMeasures measures = measureNestedMesh(*welded.mesh, shellOf);
+    welded.flip = outwardFlips(measures, shellOf, record);
+    return welded;
+}
+
+MeshPiece WeldedPieces::view() const {
+    MeshPiece whole = viewPiece({}, *mesh, flip);
+    whole.groups = groups;
+    return whole;
+}
+
 MeshPiece viewPiece(std::string name, const znGeom::CompactMesh& mesh,
                     std::span<const unsigned char> flip) {
     const auto vertices = static_cast<std::size_t>(mesh.getNumVertices());
@@ -265,18 +386,36 @@ void writeFile(const OutputSettings& settings, const std::string& inputPath,
 
 void writeOutput(const OutputSettings& settings, const std::string& inputPath,
                  const std::string& shownAs, std::span<const MeshPiece> pieces,
-                 std::string_view title, OutputRecord record, FileReport& report) {
+                 std::string_view title, OutputRecord record, FileReport& report,
+                 const std::function<std::string()>& nonFiniteAt) {
     record.path = outputPathFor(settings, shownAs);
     record.format = formatName(settings.format);
-    for (const MeshPiece& piece : pieces)
+    long long nonFinite = 0;
+    for (const MeshPiece& piece : pieces) {
         record.triangles += static_cast<long long>(piece.triangles.size() / 3);
+        for (std::size_t v = 0; v + 2 < piece.vertices.size(); v += 3)
+            nonFinite += !std::isfinite(piece.vertices[v]) ||
+                         !std::isfinite(piece.vertices[v + 1]) ||
+                         !std::isfinite(piece.vertices[v + 2]);
+    }
+    const bool holdsNonFinite =
+        settings.format == MeshFormat::stlBinary || settings.format == MeshFormat::ply;
     const std::string fullTitle = fmt::format("stlio {}: {}", STLIO_VERSION, title);
     const bool toStandardOutput = record.path == "-";
     if (toStandardOutput)
         record.path = standardOutputName;
 
+    // The writer refuses what the format's numbers cannot hold by the mesh's triangle; the
+    // facet of the file is what the user can find.
+    std::string nonFiniteFacet;
+    if (nonFinite > 0 && !holdsNonFinite && nonFiniteAt)
+        nonFiniteFacet = nonFiniteAt();
     if (!settings.refusal.empty())
         record.failure = settings.refusal;
+    else if (!nonFiniteFacet.empty())
+        record.failure = fmt::format("{} has a corner with a NaN or infinite coordinate, which "
+                                     "{} cannot hold; binary STL and PLY can",
+                                     nonFiniteFacet, record.format);
     else if (toStandardOutput)
         record.failure = writeMeshTo(STDOUT_FILENO, settings.format, pieces, fullTitle);
     else
@@ -286,6 +425,10 @@ void writeOutput(const OutputSettings& settings, const std::string& inputPath,
             "{} holds {} of {} shells as imported, not turned to face outwards: they are not "
             "closed or not consistently wound",
             printablePath(record.path), record.shellsAsImported, record.shells));
+    if (record.failure.empty() && nonFinite > 0)
+        report.warnings.push_back(
+            fmt::format("{} holds {} with a NaN or infinite coordinate, as read",
+                        printablePath(record.path), counted(nonFinite, "vertex", "vertices")));
     report.output = std::move(record);
 }
 

@@ -5,17 +5,18 @@
 // it in, and the rest as imported.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <znBase/Reference.h>
+#include <znGeom/CompactMesh.h>
+
 #include "FileReport.h"
 #include "MeshWriter.h"
-
-namespace znGeom {
-class CompactMesh;
-}
+#include "StlOptions.h"
 
 namespace stlio {
 
@@ -103,6 +104,24 @@ struct HeldPiece {
     MeshPiece view() const { return {name, vertices, triangles, flip}; }
 };
 
+// The pieces of a file's solids (--split-solids) as one mesh: their vertices merged across
+// the pieces as the import merges a file's (the merge tolerance, where the options merge
+// vertices), each piece a group of its triangles under its name, and each closed, consistently
+// wound shell of the whole turned to face outwards (counted into `record`). Triangles the merge
+// collapses (two corners on one vertex) are left out.
+struct WeldedPieces {
+    zn::Reference<znGeom::CompactMesh> mesh;
+    std::vector<unsigned char> flip; // as outwardFlips() gives them for the whole
+    std::vector<TriangleGroup> groups;
+    long long verticesJoined = 0;     // vertices of a piece joined to another piece's
+    long long trianglesCollapsed = 0; // triangles left out
+
+    // The whole as one piece of those groups.
+    MeshPiece view() const;
+};
+WeldedPieces weldPieces(std::vector<HeldPiece> pieces, const StlOptions& options,
+                        OutputRecord& record);
+
 // The piece of `mesh` named `name`, its arrays copied or viewed.
 HeldPiece holdPiece(std::string name, const znGeom::CompactMesh& mesh,
                     std::vector<unsigned char> flip);
@@ -114,9 +133,13 @@ MeshPiece viewPiece(std::string name, const znGeom::CompactMesh& mesh,
 // to replace the input file unless forced (the same file by device and inode, whatever its name)
 // should it have become the target since. `record` holds the shell counts; it
 // goes into report.output with the path, the format and what went wrong, and a warning line
-// says which shells are written as imported.
+// says which shells are written as imported. A NaN or infinite coordinate is written as read in
+// binary STL and PLY, with a warning line, and refused in the text formats: by the facet of the
+// file `nonFiniteAt` names ("facet 2 of the file (line 13)"), where it names one, else by the
+// mesh's triangle.
 void writeOutput(const OutputSettings& settings, const std::string& inputPath,
                  const std::string& shownAs, std::span<const MeshPiece> pieces,
-                 std::string_view title, OutputRecord record, FileReport& report);
+                 std::string_view title, OutputRecord record, FileReport& report,
+                 const std::function<std::string()>& nonFiniteAt = {});
 
 } // namespace stlio

@@ -3,6 +3,7 @@
 // A file of several ASCII solids, which the importer reads one of: what to tell about it, and
 // the report of each solid imported on its own (--split-solids).
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,17 @@ namespace stlio {
 // file helps there, and nowhere else: a failure inside the first solid is the solid's own.
 bool stoppedAfterTheFirst(const znTranslatorStl::stlFacts& facts);
 
+// The text outside the solids of `facts.solids` (before the first, between two, after the last),
+// read from `descriptor`, whose byte `offset` is the first of the file: each stretch that holds
+// more than white space.
+std::vector<OutsideText> textOutsideSolids(int descriptor, std::uint64_t offset,
+                                           const znTranslatorStl::stlFacts& facts);
+
 // What to say of a file of several solids (`facts.solids`) that gave no product, in place of
-// `reason`: how many solids, their names and lines, and where the importer stopped reading.
-std::string severalSolidsReason(const std::string& reason, const znTranslatorStl::stlFacts& facts);
+// `reason`: how many solids, their names and lines, where the importer stopped reading, and
+// the facets outside any solid.
+std::string severalSolidsReason(const std::string& reason, const znTranslatorStl::stlFacts& facts,
+                                const std::vector<OutsideText>& outside);
 
 // The hint that goes with it where splitting helps.
 inline constexpr const char* splitSolidsHint = "--split-solids imports each solid on its own";
@@ -27,8 +36,12 @@ inline constexpr const char* splitSolidsHint = "--split-solids imports each soli
 // How one solid of the file shown as `shownAs` is named in the report: `FILE: solid N "NAME"`.
 std::string solidShownAs(const std::string& shownAs, int index, const std::string& name);
 
-// The report of the whole file from its solids' reports, in file order: the worst outcome of
-// theirs, the facets read added up, the first solid's name as the title.
-FileReport combineSolids(const std::string& shownAs, std::vector<FileReport> solids);
+// The report of the whole file from its solids' reports, in file order, and the text outside
+// them: the worst outcome of theirs (malformed where facets lie outside every solid, or where
+// every solid is empty), the
+// facets read added up, the first solid's name as the title. Text outside that holds no facet
+// gets a warning.
+FileReport combineSolids(const std::string& shownAs, std::vector<FileReport> solids,
+                         std::vector<OutsideText> outside = {});
 
 } // namespace stlio

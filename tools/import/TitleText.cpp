@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "ReportWords.h"
+
 namespace stlio {
 
 namespace {
@@ -68,6 +70,22 @@ std::string escapeUnprintable(std::string_view text) {
         }
     }
     return out;
+}
+
+std::string shownLine(std::string_view line, bool goesOn) {
+    constexpr std::size_t shown = 60; // bytes; a longer line is cut
+    if (const std::size_t end = line.find_first_of("\r\n"); end != std::string_view::npos) {
+        line = line.substr(0, end);
+        goesOn = false;
+    }
+    if (line.size() > shown) {
+        std::size_t keep = shown;
+        while (keep > 0 && (static_cast<unsigned char>(line[keep]) & 0xc0) == 0x80)
+            --keep; // not inside a UTF-8 sequence
+        line = line.substr(0, keep);
+        goesOn = true;
+    }
+    return quoted(escapeUnprintable(line)) + (goesOn ? "..." : "");
 }
 
 bool isText(std::string_view bytes) {

@@ -18,4 +18,9 @@ bool isText(std::string_view bytes);
 // as "\xNN": a title, a solid's name, a line of the file, as one printable line.
 std::string escapeUnprintable(std::string_view text);
 
+// A line of the file as a report quotes it: printable, between double quotes, cut on a character
+// boundary at 60 bytes and then, or where `goesOn` (the line is longer than `line`), ending in
+// "...". A line feed or carriage return ends it.
+std::string shownLine(std::string_view line, bool goesOn = false);
+
 } // namespace stlio

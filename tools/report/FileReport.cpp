@@ -44,4 +44,10 @@ const char* outcomeName(Outcome outcome) noexcept {
     return "internal error";
 }
 
+const char* outcomeName(const FileReport& report) noexcept {
+    if (report.solid && report.solid->empty)
+        return "empty";
+    return outcomeName(report.outcome);
+}
+
 } // namespace stlio

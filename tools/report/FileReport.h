@@ -59,6 +59,20 @@ struct SolidPlace {
     std::string name;
     long long firstLine = 0;
     long long lastLine = 0;
+    // The solid holds no facet, only its "solid" and "endsolid" lines: nothing to import, and
+    // nothing lost. Its report is then complete, without model or mesh.
+    bool empty = false;
+};
+
+// Text of a file of several solids that lies outside every solid (--split-solids): before the
+// first, between two, after the last. No import reads it, so facets there are lost to the split.
+struct OutsideText {
+    long long firstLine = 0; // its first and last line that hold more than white space
+    long long lastLine = 0;
+    long long facets = 0;     // lines whose first word is "facet"
+    long long facetLines = 0; // lines of facets: "facet", "outer", "vertex", "endloop", "endfacet"
+    std::string where;        // "before solid 1", "between solids 1 and 2", "after solid 2"
+    std::string text;         // its first line, quoted and printable, cut with "..."
 };
 
 // Everything the tool learnt from importing one file.
@@ -96,7 +110,12 @@ struct FileReport {
     // own report, in file order; the file's outcome is then the worst of theirs.
     std::vector<FileReport> solids;
     std::optional<SolidPlace> solid; // set in the report of one such solid
+    // Of a file imported solid by solid: the text outside its solids, in file order.
+    std::vector<OutsideText> outside;
 };
+
+// "empty" for an empty solid of a file imported solid by solid, else outcomeName(outcome).
+const char* outcomeName(const FileReport& report) noexcept;
 
 // The exit status the file gives: its outcome's, the worst of its solids', and 1 for an output
 // file that could not be written.

@@ -167,7 +167,7 @@ void writePathBytes(JsonWriter& json, std::string_view name, const std::string& 
 void writeFileMembers(JsonWriter& json, const FileReport& report, bool withTree) {
     json.member("path", report.path);
     writePathBytes(json, "path", report.path);
-    json.member("outcome", outcomeName(report.outcome))
+    json.member("outcome", outcomeName(report))
         .member("exitStatus", static_cast<int>(exitStatusOf(report)))
         .key("log")
         .strings(report.log);
@@ -202,6 +202,8 @@ void writeFileMembers(JsonWriter& json, const FileReport& report, bool withTree)
             json.key("warnings").strings(report.warnings);
         json.key("solids");
         writeSolidsJson(json, report, withTree);
+        json.key("outside");
+        writeOutsideJson(json, report);
     }
     if (report.model) {
         json.key("model");

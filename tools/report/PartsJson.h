@@ -12,5 +12,8 @@ namespace stlio {
 void writeOutputJson(JsonWriter& json, const OutputRecord& output);
 // The array "solids": each solid's place and name, then its report as a file's.
 void writeSolidsJson(JsonWriter& json, const FileReport& report, bool withTree);
+// The array "outside": the text outside the solids, each stretch's lines, place, facets and
+// first line.
+void writeOutsideJson(JsonWriter& json, const FileReport& report);
 
 } // namespace stlio

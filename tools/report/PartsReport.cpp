@@ -16,10 +16,40 @@ std::string solidInList(const FileReport& solid) {
     const SolidPlace& place = *solid.solid;
     return fmt::format("{} {} {}", place.index,
                        solidInWords(place.name, place.firstLine, place.lastLine),
-                       outcomeName(solid.outcome));
+                       outcomeName(solid));
+}
+
+// What the text outside the solids comes to, in the file's list: "lines 17-23 (between solids 1
+// and 2): 1 facet, not imported".
+std::string outsideInList(const OutsideText& outside) {
+    const std::string lines = outside.firstLine == outside.lastLine
+                                  ? fmt::format("line {}", outside.firstLine)
+                                  : fmt::format("lines {}-{}", outside.firstLine, outside.lastLine);
+    if (outside.facets > 0)
+        return fmt::format("{} ({}): {}, not imported", lines, outside.where,
+                           counted(outside.facets, "facet", "facets"));
+    if (outside.facetLines > 0)
+        return fmt::format("{} ({}): {} of a facet, not imported", lines, outside.where,
+                           counted(outside.facetLines, "line", "lines"));
+    return fmt::format("{} ({}): text, {}", lines, outside.where, outside.text);
 }
 
 } // namespace
+
+std::string outsideInWords(const OutsideText& outside) {
+    const std::string lines =
+        outside.firstLine == outside.lastLine
+            ? fmt::format("line {}, {}, holds", outside.firstLine, outside.where)
+            : fmt::format("lines {}-{}, {}, hold", outside.firstLine, outside.lastLine,
+                          outside.where);
+    if (outside.facets > 0)
+        return fmt::format("{} {} outside any solid", lines,
+                           counted(outside.facets, "facet", "facets"));
+    if (outside.facetLines > 0)
+        return fmt::format("{} {} of a facet outside any solid", lines,
+                           counted(outside.facetLines, "line", "lines"));
+    return fmt::format("{} text outside any solid: {}", lines, outside.text);
+}
 
 void printOutputFact(std::FILE* out, const FileReport& report) {
     if (!report.output)
@@ -84,15 +114,49 @@ void printSolidsText(std::FILE* out, const FileReport& report, const TextStyle& 
     for (const FileReport& solid : report.solids)
         list += (list.empty() ? "" : "; ") + solidInList(solid);
     printFact(out, "solids", list);
+    if (!report.outside.empty()) {
+        std::string outside;
+        for (const OutsideText& text : report.outside)
+            outside += (outside.empty() ? "" : "; ") + outsideInList(text);
+        printFact(out, "outside solids", outside);
+    }
     printFact(out, "triangles read", fmt::format("{}", report.trianglesRead));
     printOutputFact(out, report);
-    printFact(out, "outcome",
-              report.reason.empty() ? std::string("every solid gave a complete model")
-                                    : report.reason);
+    long long empty = 0;
+    for (const FileReport& solid : report.solids)
+        empty += solid.solid && solid.solid->empty;
+    std::string outcome = report.reason;
+    if (outcome.empty())
+        outcome = empty == 0 ? std::string("every solid gave a complete model")
+                             : fmt::format("every solid with facets gave a complete model; {} "
+                                           "empty",
+                                           counted(empty, "solid is", "solids are"));
+    printFact(out, "outcome", outcome);
     for (const FileReport& solid : report.solids) {
         std::fputc('\n', out);
         printTextReport(out, solid, style);
     }
+}
+
+void printOutsideFailures(std::FILE* out, const FileReport& report) {
+    for (const OutsideText& text : report.outside)
+        if (text.facetLines > 0)
+            fmt::print(out, "stlio: {}: {}, which no import reads\n", report.path,
+                       outsideInWords(text));
+}
+
+void writeOutsideJson(JsonWriter& json, const FileReport& report) {
+    json.beginArray();
+    for (const OutsideText& text : report.outside)
+        json.beginObject()
+            .member("firstLine", text.firstLine)
+            .member("lastLine", text.lastLine)
+            .member("where", text.where)
+            .member("facets", text.facets)
+            .member("facetLines", text.facetLines)
+            .member("text", text.text)
+            .endObject();
+    json.endArray();
 }
 
 void writeSolidsJson(JsonWriter& json, const FileReport& report, bool withTree) {

@@ -216,6 +216,8 @@ std::string failureDetails(const FileReport& report) {
 }
 
 std::string outcomeInWords(const FileReport& report) {
+    if (report.solid && report.solid->empty)
+        return "empty: the solid holds no facet, and nothing is lost";
     switch (report.outcome) {
     case Outcome::Complete: {
         const ModelSummary& model = *report.model;
@@ -276,6 +278,7 @@ void printFailureLine(std::FILE* out, const FileReport& report) {
     if (!report.solids.empty()) {
         for (const FileReport& solid : report.solids)
             printFailureLine(out, solid);
+        printOutsideFailures(out, report);
         return;
     }
     if (report.outcome == Outcome::Complete)

@@ -40,18 +40,51 @@ std::size_t vertexCount(const MeshPiece& piece) {
     return piece.vertices.size() / 3;
 }
 
-// What makes a piece unwritable: an index outside its vertices, or a used vertex that is not
-// finite. Empty when it can be written.
-std::string checkPiece(const MeshPiece& piece) {
+// The groups of a piece's triangles as the writers take them: its own, or one of all its
+// triangles under its name.
+std::vector<TriangleGroup> groupsOf(const MeshPiece& piece) {
+    if (!piece.groups.empty())
+        return {piece.groups.begin(), piece.groups.end()};
+    return {{piece.name, triangleCount(piece)}};
+}
+
+// The formats whose numbers are decimal text, which has no NaN or infinity: their name. Null
+// for binary STL and PLY, whose floats hold any value.
+const char* textNumbersIn(MeshFormat format) {
+    switch (format) {
+    case MeshFormat::stlAscii:
+        return "ASCII STL";
+    case MeshFormat::obj:
+        return "OBJ";
+    case MeshFormat::off:
+        return "OFF";
+    case MeshFormat::stlBinary:
+    case MeshFormat::ply:
+        break;
+    }
+    return nullptr;
+}
+
+// What makes a piece unwritable in `format`: groups that do not run over its triangles in order,
+// an index outside its vertices, or a used vertex that is not finite where the format's numbers
+// cannot hold it. `first` is the number of the piece's first triangle in the mesh written, from
+// 1. Empty when it can be written.
+std::string checkPiece(const MeshPiece& piece, MeshFormat format, std::uint64_t first) {
+    const char* text = textNumbersIn(format);
+    for (std::size_t g = 0; g < piece.groups.size(); ++g)
+        if ((g > 0 && piece.groups[g].end < piece.groups[g - 1].end) ||
+            (g + 1 == piece.groups.size() && piece.groups[g].end != triangleCount(piece)))
+            return "the groups of " + piece.name + " do not run over its triangles in order";
     const auto vertices = static_cast<long long>(vertexCount(piece));
     for (std::size_t t = 0; t < triangleCount(piece); ++t) {
         for (const int v : cornersOf(piece, t)) {
             if (v < 0 || v >= vertices)
                 return "triangle " + std::to_string(t) + " has a vertex index out of range";
             const float* p = piece.vertices.data() + 3 * static_cast<std::size_t>(v);
-            if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
-                return "vertex " + std::to_string(v) +
-                       " has a NaN or infinite coordinate, which the format cannot hold";
+            if (text && (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])))
+                return "triangle " + std::to_string(first + t) +
+                       " of the mesh has a corner with a NaN or infinite coordinate, which " +
+                       text + " cannot hold; binary STL and PLY can";
         }
     }
     return {};
@@ -184,30 +217,40 @@ std::string_view solidLineName(std::string_view name) {
     return name.substr(0, keep);
 }
 
+// The triangles [first, end) of `piece` as one solid named `name`.
+void writeAsciiSolid(Output& out, const MeshPiece& piece, std::string_view solidName,
+                     std::size_t first, std::size_t end) {
+    const std::string_view name = solidLineName(solidName);
+    out.text("solid ");
+    out.text(name);
+    out.text("\n");
+    for (std::size_t t = first; t < end; ++t) {
+        const auto c = cornersOf(piece, t);
+        const float* p[3];
+        for (int k = 0; k < 3; ++k)
+            p[k] = piece.vertices.data() + 3 * static_cast<std::size_t>(c[k]);
+        out.text("  facet normal ");
+        out.point(normalOf(p[0], p[1], p[2]).data());
+        out.text("\n    outer loop\n");
+        for (const float* corner : p) {
+            out.text("      vertex ");
+            out.point(corner);
+            out.text("\n");
+        }
+        out.text("    endloop\n  endfacet\n");
+    }
+    out.text("endsolid ");
+    out.text(name);
+    out.text("\n");
+}
+
 void writeAsciiStl(Output& out, std::span<const MeshPiece> pieces) {
     for (const MeshPiece& piece : pieces) {
-        const std::string_view name = solidLineName(piece.name);
-        out.text("solid ");
-        out.text(name);
-        out.text("\n");
-        for (std::size_t t = 0; t < triangleCount(piece); ++t) {
-            const auto c = cornersOf(piece, t);
-            const float* p[3];
-            for (int k = 0; k < 3; ++k)
-                p[k] = piece.vertices.data() + 3 * static_cast<std::size_t>(c[k]);
-            out.text("  facet normal ");
-            out.point(normalOf(p[0], p[1], p[2]).data());
-            out.text("\n    outer loop\n");
-            for (const float* corner : p) {
-                out.text("      vertex ");
-                out.point(corner);
-                out.text("\n");
-            }
-            out.text("    endloop\n  endfacet\n");
+        std::size_t first = 0;
+        for (const TriangleGroup& group : groupsOf(piece)) {
+            writeAsciiSolid(out, piece, group.name, first, group.end);
+            first = group.end;
         }
-        out.text("endsolid ");
-        out.text(name);
-        out.text("\n");
     }
 }
 
@@ -245,18 +288,30 @@ void writeObj(Output& out, std::span<const MeshPiece> pieces, std::string_view t
     out.text("\n");
     long long first = 1; // OBJ counts vertices from 1, over the whole file
     for (const MeshPiece& piece : pieces) {
-        out.text("g ");
-        out.text(objGroupName(piece.name));
-        out.text("\n");
+        // A piece of groups shares its vertices among them: they come before the first group.
+        if (piece.groups.empty()) {
+            out.text("g ");
+            out.text(objGroupName(piece.name));
+            out.text("\n");
+        }
         for (std::size_t v = 0; v < vertexCount(piece); ++v) {
             out.text("v ");
             out.point(piece.vertices.data() + 3 * v);
             out.text("\n");
         }
-        forEachTriangle({&piece, 1}, first, [&](const std::array<long long, 3>& corners) {
-            out.text("f");
-            writeIndices(out, corners);
-        });
+        std::size_t t = 0;
+        for (const TriangleGroup& group : groupsOf(piece)) {
+            if (!piece.groups.empty()) {
+                out.text("g ");
+                out.text(objGroupName(group.name));
+                out.text("\n");
+            }
+            for (; t < group.end; ++t) {
+                const std::array<int, 3> c = cornersOf(piece, t);
+                out.text("f");
+                writeIndices(out, {c[0] + first, c[1] + first, c[2] + first});
+            }
+        }
         first += static_cast<long long>(vertexCount(piece));
     }
 }
@@ -354,7 +409,7 @@ namespace {
 std::string checkPieces(MeshFormat format, std::span<const MeshPiece> pieces) {
     std::uint64_t facets = 0;
     for (const MeshPiece& piece : pieces) {
-        if (std::string problem = checkPiece(piece); !problem.empty())
+        if (std::string problem = checkPiece(piece, format, facets + 1); !problem.empty())
             return problem;
         facets += triangleCount(piece);
     }
