@@ -2,12 +2,15 @@
 by the module's own read, cavities kept, and every refusal made before anything is written."""
 
 import os
+import sys
+import threading
+import time
 
 import numpy as np
 import pytest
 
 import stlio
-from conftest import SAMPLE, SAMPLE_BINARY, binary_stl
+from conftest import SAMPLE, SAMPLE_BINARY, binary_stl, grid_facets
 
 FORMS = [("out.stl", False), ("ascii.stl", True), ("out.ply", False), ("out.obj", False),
          ("out.off", False)]
@@ -222,3 +225,37 @@ def test_an_existing_file_is_replaced_whole(tmp_path):
     assert written.replaced and target.stat().st_size == 84 + 50 * 12
     assert (target.stat().st_mode & 0o777) == 0o600
     assert files_in(tmp_path) == ["out.stl"]
+
+
+def test_the_write_lets_other_threads_run(tmp_path, write, monkeypatch):
+    mesh = stlio.read(write("grid.stl", binary_stl(grid_facets(500, 1000))))
+    inside, left = threading.Event(), threading.Event()
+    core = stlio._stlio.write_file
+
+    def traced(*arguments):
+        inside.set()
+        try:
+            return core(*arguments)
+        finally:
+            left.set()
+
+    monkeypatch.setattr(stlio._stlio, "write_file", traced)
+    result = {}
+    worker = threading.Thread(target=lambda: result.update(written=stlio.write(
+        tmp_path / "grid.ply", mesh)))
+    # No thread is made to give up the lock on a timer: the loop below runs only while the
+    # compiled write has let go of it.
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(100)
+    try:
+        worker.start()
+        inside.wait()
+        steps = 0
+        while not left.is_set():
+            steps += 1
+            time.sleep(0)
+        worker.join()
+    finally:
+        sys.setswitchinterval(interval)
+    assert result["written"].triangles == 1_000_000
+    assert steps > 100
