@@ -1,12 +1,17 @@
 // The compiled core of the Python module `stlio`: one import of one file through the stlio tool's
 // import floor, as the tool imports it, with the interpreter's lock released, and the mesh of a
-// complete model handed to NumPy without a copy. stlio/__init__.py checks the arguments and turns
-// failures into the module's exceptions.
+// complete model handed to NumPy without a copy; and one mesh written through the tool's writers,
+// its shells turned by how they nest as the tool turns them. stlio/__init__.py checks the
+// arguments and turns failures into the module's exceptions.
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,7 +23,11 @@
 
 #include "FileImport.h"
 #include "JsonReport.h"
+#include "MeshAnalysis.h"
+#include "MeshOutput.h"
+#include "MeshWriter.h"
 #include "OptionGate.h"
+#include "ShellNesting.h"
 
 namespace py = pybind11;
 
@@ -136,6 +145,74 @@ std::string reportFile(const std::string& path, bool merge, float tolerance, boo
     return text;
 }
 
+using VertexArray = py::array_t<float, py::array::c_style>;
+using TriangleArray = py::array_t<std::int32_t, py::array::c_style>;
+
+// The errno whose text ends the writer's words ("cannot write: No space left on device"), for
+// the OSError the module raises; EIO where none does.
+int errnoOfWords(const std::string& words) {
+    for (int e = 1; e < 200; ++e) {
+        const std::string text = std::string(": ") + std::strerror(e);
+        if (words.size() >= text.size() &&
+            words.compare(words.size() - text.size(), text.size(), text) == 0)
+            return e;
+    }
+    return EIO;
+}
+
+// Writes the mesh of `vertices` (V x 3) and `triangles` (T x 3, each index within the
+// vertices: __init__.py checks them, and that every vertex is finite) to `path` in `format`, as
+// one piece named `name` under the title `title`. The arrays are copied into a mesh of the
+// host's while the interpreter's lock is held, so that no thread changes them under the
+// analysis; the analysis, which finds each closed, consistently wound shell's nesting, and the
+// write run without the lock. Each such shell is written facing the way its nesting asks (a part
+// outwards, a void into the void), the others as given.
+py::dict writeFile(const std::string& path, const std::string& extension, bool ascii,
+                   const VertexArray& vertices, const TriangleArray& triangles,
+                   const std::string& name, const std::string& title) {
+    const std::optional<stlio::MeshFormat> format = stlio::formatOfPath("." + extension, ascii);
+    if (!format)
+        throw py::value_error("unknown format " + extension);
+    const auto vertexCount = static_cast<int>(vertices.shape(0));
+    const auto triangleCount = static_cast<int>(triangles.shape(0));
+    const zn::Reference<znGeom::CompactMesh> mesh(new znGeom::CompactMesh(
+        vertexCount,
+        vertexCount ? reinterpret_cast<const znGeom::MeshVertex*>(vertices.data()) : nullptr,
+        nullptr, nullptr, nullptr));
+    mesh->resizeTriangleArray(triangleCount);
+    if (triangleCount)
+        std::memcpy(mesh->getTrianglesRaw(), triangles.data(),
+                    3 * static_cast<std::size_t>(triangleCount) * sizeof(std::int32_t));
+    stlio::OutputRecord record;
+    std::string failure;
+    {
+        py::gil_scoped_release unlocked;
+        std::vector<std::uint32_t> shellOf;
+        stlio::MeshMeasures measures = stlio::measureMesh(*mesh, shellOf);
+        stlio::applyNesting(stlio::nestShells(*mesh, measures, shellOf), measures);
+        const std::vector<unsigned char> flip = stlio::outwardFlips(measures, shellOf, record);
+        const stlio::MeshPiece piece = stlio::viewPiece(name, *mesh, flip);
+        failure = stlio::writeMesh(path, *format, {&piece, 1}, title);
+    }
+    if (!failure.empty()) {
+        const int error = errnoOfWords(failure);
+        PyErr_SetObject(
+            PyExc_OSError,
+            py::make_tuple(error, py::str(failure),
+                           py::reinterpret_steal<py::object>(PyUnicode_DecodeFSDefaultAndSize(
+                               path.data(), static_cast<Py_ssize_t>(path.size()))))
+                .ptr());
+        throw py::error_already_set();
+    }
+    py::dict out;
+    out["triangles"] = triangleCount;
+    out["shells"] = record.shells;
+    out["shells_turned"] = record.shellsTurned;
+    out["voids_turned"] = record.voidsTurned;
+    out["shells_as_given"] = record.shellsAsImported;
+    return out;
+}
+
 } // namespace
 
 PYBIND11_MODULE(_stlio, module) {
@@ -163,4 +240,16 @@ PYBIND11_MODULE(_stlio, module) {
         },
         py::arg("path"), py::arg("merge"), py::arg("tolerance"), py::arg("remove_duplicates"),
         py::arg("tree"), "The stlio tool's JSON report of one file, as text.");
+    module.def(
+        "write_file",
+        [](const py::bytes& path, const std::string& extension, bool ascii,
+           const VertexArray& vertices, const TriangleArray& triangles, const py::bytes& name,
+           const py::bytes& title) {
+            return writeFile(std::string(path), extension, ascii, vertices, triangles,
+                             std::string(name), std::string(title));
+        },
+        py::arg("path"), py::arg("extension"), py::arg("ascii"), py::arg("vertices"),
+        py::arg("triangles"), py::arg("name"), py::arg("title"),
+        "Writes vertex and triangle arrays through the stlio tool's writers, each closed shell "
+        "turned by its nesting; returns a dict of the triangle and shell counts.");
 }

@@ -1,19 +1,27 @@
-"""Fast STL import with vertex merging, as NumPy arrays.
+"""Fast STL import with vertex merging, as NumPy arrays, and the ``stlio`` tool's writers.
 
 ``stlio.read(path)`` imports one ASCII or binary STL file through libSTLIO: the triangles are
 read, vertices within a tolerance merged and duplicate triangles removed, as a CAD host's import
 does, and the mesh comes back as NumPy arrays over the imported model's own storage.
+``stlio.write(path, mesh)`` writes a :class:`Mesh` (or vertex and triangle arrays) as STL, PLY,
+OBJ or OFF as ``stlio -o`` does: whole or not at all, each closed shell facing the way its
+nesting asks, nothing that is not finite, and never over the file the mesh was read from unless
+``force=True``.
 """
 
 import errno
 import json
 import math
 import os
+import stat
+
+import numpy as np
 
 from . import _stlio
 from ._version import __version__
 
-__all__ = ["Mesh", "StlError", "StlOpenError", "StlDataError", "read", "report", "__version__"]
+__all__ = ["Mesh", "Written", "StlError", "StlOpenError", "StlDataError", "read", "report",
+           "write", "__version__"]
 
 
 class StlError(Exception):
@@ -184,3 +192,167 @@ def report(path, *, merge=True, tolerance=None, remove_duplicates=True, tree=Fal
     encoded, _ = _file_name(path)
     return json.loads(_stlio.report_file(encoded, bool(merge), tolerance, bool(remove_duplicates),
                                          bool(tree)))
+
+
+class Written:
+    """What :func:`write` wrote: ``path`` as given, ``file`` the file written (the file a link
+    names, where ``path`` is a link), ``format`` (``"binary STL"``, ``"ASCII STL"``, ``"PLY"``,
+    ``"OBJ"``, ``"OFF"``, as in the tool's report), ``triangles``, ``replaced`` (a file was there),
+    and the shells: ``shells`` in all, ``shells_turned`` (closed, consistently wound shells wound
+    the wrong way for how they nest, written turned), of them ``voids_turned``, and
+    ``shells_as_given`` (open or inconsistently wound, written as given).
+    """
+
+    __slots__ = ("path", "file", "format", "triangles", "replaced", "shells", "shells_turned",
+                 "voids_turned", "shells_as_given")
+
+    def __init__(self, **members):
+        for name in self.__slots__:
+            setattr(self, name, members[name])
+
+    def __repr__(self):
+        return (f"<stlio.Written {self.format} {self.path!r}: {self.triangles} triangles, "
+                f"{self.shells_turned} of {self.shells} shells turned>")
+
+
+_FORMAT_NAMES = {"stl": "binary STL", "ply": "PLY", "obj": "OBJ", "off": "OFF"}
+_INT32_MAX = 2**31 - 1
+
+
+def _format_of(encoded, format, ascii):
+    """The format's extension ("stl", "ply", "obj", "off") from `format` or the name's."""
+    named = None
+    if format is not None:
+        if not isinstance(format, str):
+            raise TypeError(f"format must be a str, not {type(format).__name__}")
+        named = format.lower().lstrip(".")
+        if named not in _FORMAT_NAMES:
+            raise ValueError(f"unknown format {format!r}: give 'stl', 'ply', 'obj' or 'off'")
+    extension = os.path.splitext(encoded)[1].lower().lstrip(b".").decode("latin-1")
+    by_name = extension if extension in _FORMAT_NAMES else None
+    if named and by_name and named != by_name:
+        raise ValueError(f"the name ends .{by_name} and format is {format!r}: they disagree")
+    chosen = named or by_name
+    if chosen is None:
+        raise ValueError("unknown extension: name a .stl, .ply, .obj or .off file, or give format")
+    if ascii and chosen != "stl":
+        raise ValueError("ascii=True is for STL output only")
+    return chosen
+
+
+def _mesh_arrays(vertices, triangles):
+    """The arrays as the writers take them (V x 3 float32, T x 3 int32, C order), checked."""
+    vertices = np.asarray(vertices)
+    triangles = np.asarray(triangles)
+    if vertices.dtype.kind not in "fiu":
+        raise TypeError(f"vertices must be an array of real numbers, not {vertices.dtype}")
+    if triangles.dtype.kind not in "iu":
+        raise TypeError(f"triangles must be an array of integers, not {triangles.dtype}")
+    if vertices.ndim != 2 or vertices.shape[1] != 3:
+        raise ValueError(f"vertices must have the shape (V, 3), not {vertices.shape}")
+    if triangles.ndim != 2 or triangles.shape[1] != 3:
+        raise ValueError(f"triangles must have the shape (T, 3), not {triangles.shape}")
+    if len(vertices) > _INT32_MAX or len(triangles) > _INT32_MAX:
+        raise ValueError("more than 2**31 - 1 vertices or triangles")
+    with np.errstate(all="ignore"):  # a coordinate beyond the float range is refused below
+        points = np.ascontiguousarray(vertices, dtype=np.float32)
+        finite = np.isfinite(points).all(axis=1)
+    if not finite.all():
+        v = int(np.argmin(finite))
+        raise ValueError(f"vertex {v} is {tuple(vertices[v].tolist())}: a coordinate that is NaN, "
+                         "infinite or beyond the 32-bit float range the files store; "
+                         "nothing is written")
+    if len(triangles):
+        low, high = triangles.min(axis=1), triangles.max(axis=1)
+        outside = (low < 0) | (high >= len(vertices))
+        if outside.any():
+            t = int(np.argmax(outside))
+            raise ValueError(f"triangle {t} is {tuple(triangles[t].tolist())}: an index outside "
+                             f"the {len(vertices)} vertices")
+    if triangles.dtype.itemsize == 4 and triangles.flags.c_contiguous:
+        corners = triangles.view(np.int32)  # every index is below 2**31: the same bytes
+    else:
+        corners = np.ascontiguousarray(triangles, dtype=np.int32)
+    return points, corners
+
+
+def _target(encoded, name, source, force):
+    """The file to write for the name `encoded` (the file a link names) and whether one is
+    there; refuses, before anything is written, a folder, the file `source` is (by device and
+    inode, so a second name or a link counts) and a read-only file, the last two unless `force`."""
+    file = encoded
+    if os.path.islink(encoded):
+        file = os.path.realpath(encoded)
+        if not os.path.exists(file):
+            raise FileNotFoundError(errno.ENOENT, "it is a link to a file that cannot be reached",
+                                    name)
+    try:
+        info = os.stat(file)
+    except FileNotFoundError:
+        return file, False
+    if stat.S_ISDIR(info.st_mode):
+        raise IsADirectoryError(errno.EISDIR, "it is a folder", name)
+    if source is not None and not force:
+        try:
+            read_from = os.stat(source)
+        except OSError:
+            read_from = None
+        if read_from is not None and (read_from.st_dev, read_from.st_ino) == (info.st_dev,
+                                                                              info.st_ino):
+            raise FileExistsError(errno.EEXIST, "it is the file the mesh was read from "
+                                  "(force=True replaces it)", name)
+    read_only = not info.st_mode & (stat.S_IWUSR | stat.S_IWGRP | stat.S_IWOTH)
+    if not force and (read_only or not os.access(file, os.W_OK, effective_ids=True)):
+        raise PermissionError(errno.EACCES, "it is read-only (force=True replaces it)", name)
+    return file, True
+
+
+def write(path, mesh, triangles=None, *, format=None, ascii=False, force=False, title=None):
+    """Writes a mesh to ``path`` through the ``stlio`` tool's writers and returns a
+    :class:`Written`.
+
+    ``mesh`` is a :class:`Mesh` from :func:`read`, or a V x 3 array of vertices (any real
+    dtype, stored as 32-bit floats) with ``triangles`` a T x 3 array of vertex indices (any
+    integer dtype). The format is ``path``'s extension (``.stl``, ``.ply``, ``.obj``, ``.off``, in
+    any case) or ``format`` (``"stl"``, ``"ply"``, ``"obj"``, ``"off"``), which must agree with a
+    known extension; STL is binary unless ``ascii``. ``title`` is the ASCII STL ``solid`` name and
+    the binary title or comment line of the others; by default the mesh's title, for arrays
+    none.
+
+    As ``stlio -o`` writes: each closed, consistently wound shell faces the way its nesting asks
+    (a part outwards, a void in it inwards, so the written part keeps its cavities), the other
+    shells as given; the file is written beside ``path`` and renamed over it once whole, so it
+    appears whole or not at all; a file replaced keeps its permissions. A link is written
+    through: the file it names is replaced. ``path`` is taken as by :func:`read`.
+
+    Raises ``TypeError`` or ``ValueError`` for bad arguments (a wrong shape or dtype, an index
+    outside the vertices, a vertex with a NaN or infinite coordinate, named by its index) before
+    anything is written; ``FileExistsError`` for the file a :class:`Mesh` was read from (the
+    same file by device and inode, whatever its name) and ``PermissionError`` for a read-only
+    file, unless ``force``; ``IsADirectoryError`` for a folder, and ``OSError`` when the write
+    fails. The analysis and the write release the interpreter's lock.
+    """
+    source = None
+    if isinstance(mesh, Mesh):
+        if triangles is not None:
+            raise TypeError("triangles is given with a Mesh, which has its own")
+        vertices, triangles, source = mesh.vertices, mesh.triangles, mesh.path
+        default_title = mesh.title
+    else:
+        if triangles is None:
+            raise TypeError("write() needs a Mesh, or vertices and triangles")
+        vertices, default_title = mesh, ""
+    if title is None:
+        title = default_title
+    elif not isinstance(title, str):
+        raise TypeError(f"title must be a str, not {type(title).__name__}")
+    encoded, name = _file_name(path)
+    extension = _format_of(encoded, format, bool(ascii))
+    points, corners = _mesh_arrays(vertices, triangles)
+    file, replaced = _target(encoded, name, source, bool(force))
+    counts = _stlio.write_file(file, extension, bool(ascii), points, corners,
+                               title.encode("utf-8", "surrogateescape"),
+                               title.encode("utf-8", "surrogateescape"))
+    written_format = "ASCII STL" if ascii else _FORMAT_NAMES[extension]
+    return Written(path=name, file=os.fsdecode(file), format=written_format, replaced=replaced,
+                   **counts)

@@ -7,6 +7,8 @@ import numpy.typing as npt
 __version__: str
 
 _Path = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
+_Vertices = npt.ArrayLike
+_Triangles = npt.ArrayLike
 
 class StlError(Exception):
     code: int
@@ -50,3 +52,25 @@ def report(
     remove_duplicates: bool = True,
     tree: bool = False,
 ) -> dict[str, Any]: ...
+
+class Written:
+    path: str
+    file: str
+    format: str
+    triangles: int
+    replaced: bool
+    shells: int
+    shells_turned: int
+    voids_turned: int
+    shells_as_given: int
+
+def write(
+    path: _Path,
+    mesh: Mesh | _Vertices,
+    triangles: _Triangles | None = None,
+    *,
+    format: str | None = None,
+    ascii: bool = False,
+    force: bool = False,
+    title: str | None = None,
+) -> Written: ...
