@@ -6,10 +6,6 @@
 
 namespace stlio {
 
-namespace {
-
-// The length of the well-formed UTF-8 sequence of two bytes or more at the start of `text`, 0
-// where there is none; C1 controls (U+0080 to U+009F) count only with `controls`.
 std::size_t sequenceLength(std::string_view text, bool controls) {
     const auto lead = static_cast<unsigned char>(text[0]);
     std::size_t length = 0;
@@ -42,8 +38,6 @@ std::size_t sequenceLength(std::string_view text, bool controls) {
     }
     return length;
 }
-
-} // namespace
 
 std::string printablePath(std::string_view text) {
     std::string out;
