@@ -7,8 +7,6 @@
 
 namespace stlio {
 
-namespace {} // namespace
-
 bool isWhiteSpace(char c) noexcept {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }
