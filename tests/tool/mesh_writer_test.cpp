@@ -175,6 +175,24 @@ TEST_F(MeshWriterTest, AsciiSolidLinesFitTheImportersPieces) {
     EXPECT_EQ(readBack(path("long.stl"))[1], 4);
 }
 
+// Each piece's indices count from its own first vertex: the second of two pieces, scaled and
+// moved (so that a lost offset cannot hide behind a copy of the first), keeps its volume.
+TEST_F(MeshWriterTest, EveryIndexedFormatOffsetsTheSecondPiece) {
+    std::vector<float> bigger = tetraVertices;
+    for (float& x : bigger)
+        x = 2 * x + 5;
+    const MeshPiece pieces[] = {tetrahedron("small"), {"big", bigger, tetraTriangles, {}}};
+    for (const auto& [file, format] :
+         {std::pair{"two.ply", MeshFormat::ply}, std::pair{"two.obj", MeshFormat::obj},
+          std::pair{"two.off", MeshFormat::off}}) {
+        ASSERT_EQ(stlio::writeMesh(path(file), format, pieces, "t"), "") << file;
+        const auto figures = readBack(path(file));
+        EXPECT_EQ(figures[0], 8) << file;
+        EXPECT_EQ(figures[1], 8) << file;
+        EXPECT_NEAR(figures[2], 1.0 / 6.0 + 8.0 / 6.0, 1e-6) << file;
+    }
+}
+
 TEST_F(MeshWriterTest, BinaryTitleNeverStartsWithSolid) {
     const struct {
         const char* title;

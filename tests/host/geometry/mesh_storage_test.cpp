@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include <znGeom/MeshAdjTris.h>
 #include <znGeom/MeshArray.h>
@@ -90,6 +91,32 @@ TEST(MeshStorage, MoveVertexCarriesAttributes) {
     EXPECT_EQ(mesh->getNormalsRaw()[1], 1.0f);
     EXPECT_EQ(mesh->getUVsRaw()[0], 3.0f);
     EXPECT_EQ(mesh->getColoursRaw()[3], 0.4f);
+}
+
+// A copy holds its own items, and assignment of a longer array onto a shorter one takes all of
+// them, whichever way it goes.
+TEST(MeshStorage, CopiesAndAssignmentsTakeEveryItem) {
+    znGeom::MeshArray<int> three;
+    three.resize(3);
+    three[0] = 7;
+    three[1] = 8;
+    three[2] = 9;
+    const std::vector<int> want{7, 8, 9};
+    const auto items = [](const znGeom::MeshArray<int>& a) {
+        return std::vector<int>(a.begin(), a.end());
+    };
+    znGeom::MeshArray<int> copied(three);
+    copied[0] = 1;
+    EXPECT_EQ(items(three), want) << "the copy shares the original's storage";
+    znGeom::MeshArray<int> copyAssigned;
+    copyAssigned.resize(1);
+    copyAssigned = three;
+    EXPECT_EQ(items(copyAssigned), want);
+    znGeom::MeshArray<int> moveAssigned;
+    moveAssigned.resize(1);
+    znGeom::MeshArray<int> moved(three);
+    moveAssigned = std::move(moved);
+    EXPECT_EQ(items(moveAssigned), want);
 }
 
 TEST(MeshStorage, NegativeCountsThrowLengthError) {
