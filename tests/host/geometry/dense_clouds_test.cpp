@@ -169,9 +169,8 @@ class DenseCloudsWork : public testing::TestWithParam<WorkCase> {};
 } // namespace
 
 // Every vertex is compared with a few dozen kept vertices at most, and reads a few table slots,
-// however many share its cloud: before the cells were split, a vertex of the 8,000-facet clouds
-// 1.2 tolerances apart met 2,806 kept vertices on average and one of the 64,000-facet clouds
-// 16,912.
+// however many share its cloud; a search through whole cells compares it with a share of the
+// cloud, thousands at 8,000 facets already.
 TEST_P(DenseCloudsWork, StaysBoundedPerVertex) {
     const WorkCase& c = GetParam();
     Soup soup = denseClouds(c.side, c.spacing * tolerance);
