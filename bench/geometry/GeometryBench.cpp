@@ -11,11 +11,13 @@
 #include <znGeom/StandInExtension.h>
 
 #include "AllocationMeter.h"
+#include "DenseClouds.h"
 #include "sphereSoup.h"
 
 // The clean-up steps of an import on the soup of a closed sphere of 1,000,000 triangles (3
 // million vertices, 500,002 distinct positions) and of 10,000,000, whose working set leaves the
-// caches. Every step runs on a fresh copy made outside the timed region.
+// caches, and on the dense clouds (DenseClouds.h), the shape that crowds the merge's grid. Every
+// step runs on a fresh copy made outside the timed region.
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -49,6 +51,31 @@ const Sphere& sphere(int triangles) {
         znGeom::MeshMerge merge(*cached.merged, placements, tolerance);
         znUtil::Progress progress;
         merge.merge(progress);
+    }
+    return cached;
+}
+
+// Built once per side and spacing: the clouds' soup and the size of its merged form. The spacing
+// is given in hundredths of the tolerance.
+struct Clouds {
+    stlbench::DenseClouds shape;
+    std::unique_ptr<CompactMesh> soup;
+    int mergedVertices = 0, mergedTriangles = 0;
+};
+
+void mergeVertices(CompactMesh& mesh);
+
+const Clouds& clouds(int side, int spacingPercent) {
+    static Clouds cached;
+    const float spacing = tolerance * float(spacingPercent) / 100.0f;
+    if (!cached.soup || cached.shape.side != side || cached.shape.spacing != spacing) {
+        cached.shape = {side, spacing};
+        cached.soup = std::make_unique<CompactMesh>(0, nullptr, nullptr, nullptr, nullptr);
+        stlbench::fillDenseCloudSoup(*cached.soup, cached.shape);
+        const auto merged = copyOf(*cached.soup);
+        mergeVertices(*merged);
+        cached.mergedVertices = merged->getNumVertices();
+        cached.mergedTriangles = merged->getNumTriangles();
     }
     return cached;
 }
@@ -112,6 +139,14 @@ void BM_MergeVertices(benchmark::State& state) {
              s.shape.positions(), s.shape.facets());
 }
 
+// The merge on the dense clouds, whose every vertex the grid is asked about: Args are the
+// lattice's side and its spacing in hundredths of the tolerance.
+void BM_MergeDenseClouds(benchmark::State& state) {
+    const Clouds& c = clouds(int(state.range(0)), int(state.range(1)));
+    timeStep(state, *c.soup, c.soup->getNumVertices(), "ns_per_vertex", mergeVertices,
+             c.mergedVertices, c.mergedTriangles);
+}
+
 // The adjacency table alone, the first half of the duplicate removal.
 void BM_MeshAdjTris(benchmark::State& state) {
     const Sphere& s = sphere(int(state.range(0)));
@@ -143,6 +178,21 @@ void BM_MergeAndRemoveDuplicates(benchmark::State& state) {
         s.shape.positions(), s.shape.facets());
 }
 
+// Both steps on the dense clouds, whose merge below the tolerance leaves many repeated triangles.
+void BM_MergeAndRemoveDuplicatesDenseClouds(benchmark::State& state) {
+    const Clouds& c = clouds(int(state.range(0)), int(state.range(1)));
+    std::unique_ptr<CompactMesh> merged = copyOf(*c.soup);
+    mergeVertices(*merged);
+    removeDuplicates(*merged);
+    timeStep(
+        state, *c.soup, c.soup->getNumVertices(), "ns_per_vertex",
+        [](CompactMesh& mesh) {
+            mergeVertices(mesh);
+            removeDuplicates(mesh);
+        },
+        merged->getNumVertices(), merged->getNumTriangles());
+}
+
 void BM_Compact(benchmark::State& state) {
     const Sphere& s = sphere(int(state.range(0)));
     timeStep(state, *s.soup, s.soup->getNumVertices(), "ns_per_vertex", compact,
@@ -169,6 +219,22 @@ BENCHMARK(BM_RemoveDuplicateTris)
 BENCHMARK(BM_MergeAndRemoveDuplicates)
     ->Arg(1000000)
     ->Arg(10000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// Sides 20, 40 and 60: 8,000, 64,000 and 216,000 facets; spacings of 1.2 and 1.01 tolerances
+// (nothing merges), 0.99 and 0.8 (a pattern of merges) and 0 (every corner of a cloud on one
+// position).
+void denseCloudArgs(benchmark::internal::Benchmark* b) {
+    for (int side : {20, 40, 60})
+        for (int spacing : {120, 101, 99, 80, 0})
+            b->Args({side, spacing});
+}
+BENCHMARK(BM_MergeDenseClouds)
+    ->Apply(denseCloudArgs)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeAndRemoveDuplicatesDenseClouds)
+    ->Apply(denseCloudArgs)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compact)->Arg(1000000)->Arg(10000000)->UseManualTime()->Unit(benchmark::kMillisecond);

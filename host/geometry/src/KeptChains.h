@@ -13,14 +13,12 @@ class KeptChains {
 public:
     explicit KeptChains(int* target) : target(target) {}
 
-    // Makes kept vertex i the new head of a chain that went on with `head` (-1: a new chain).
-    void push(int i, int head) { target[i] = head >= 0 ? -2 - head : end; }
+    // Makes kept vertex i the new head of a chain that went on with `head`, or of a chain of its
+    // own when `head` is -1 (-2 - -1 being the end).
+    void push(int i, int head) { target[i] = -2 - head; }
 
-    // The kept vertex after j in its chain, or -1.
-    int next(int j) const {
-        const int code = target[j];
-        return code == end ? -1 : -2 - code;
-    }
+    // The kept vertex after j in its chain, or -1 (-2 - the end).
+    int next(int j) const { return -2 - target[j]; }
 
     // True for a vertex that has joined another one.
     bool joined(int j) const { return target[j] >= 0; }

@@ -32,6 +32,20 @@ inline double squaredDistance(const float* p, const float* q) {
     return dx * dx + dy * dy + dz * dz;
 }
 
+// A point taken to doubles once, to be compared with many: squaredDistance() of it and q does
+// the same operations in the same order as that of its floats and q.
+struct DoublePoint {
+    double x, y, z;
+    explicit DoublePoint(const float* p) : x(p[0]), y(p[1]), z(p[2]) {}
+};
+
+inline double squaredDistance(const DoublePoint& p, const float* q) {
+    const double dx = p.x - double(q[0]);
+    const double dy = p.y - double(q[1]);
+    const double dz = p.z - double(q[2]);
+    return dx * dx + dy * dy + dz * dz;
+}
+
 inline bool samePosition(const float* p, const float* q) {
     return p[0] == q[0] && p[1] == q[1] && p[2] == q[2];
 }
@@ -64,6 +78,25 @@ inline std::uint64_t hashCell(const Cell& c) {
     const std::uint64_t h = foldedProduct(x ^ 0x9E3779B97F4A7C15ull, y ^ 0xC2B2AE3D27D4EB4Full);
     return foldedProduct(h ^ z, 0x165667B19E3779F9ull);
 }
+
+// A cell's hash made of one term per axis, for a table whose vertices look up the eight cells
+// around them: neighbouring cells share terms, so each hash past the first few costs two
+// additions. Each term is mixed on its own, as whole numbers held in doubles that differ by
+// a little differ in a few high bits only, where a product with a constant would keep too few.
+struct AxisTerms {
+    static std::uint64_t x(double c) { return term(c, 0x9E3779B97F4A7C15ull); }
+    static std::uint64_t y(double c) { return term(c, 0xC2B2AE3D27D4EB4Full); }
+    static std::uint64_t z(double c) { return term(c, 0x165667B19E3779F9ull); }
+    // The hash of the cell whose terms add up to `sum`: each term is mixed already.
+    static std::uint64_t hash(std::uint64_t sum) { return sum; }
+    static std::uint64_t hash(const Cell& c) { return hash(x(c.x) + y(c.y) + z(c.z)); }
+
+private:
+    // + 0.0 turns -0.0 into 0.0, as in hashCell().
+    static std::uint64_t term(double c, std::uint64_t key) {
+        return foldedProduct(std::bit_cast<std::uint64_t>(c + 0.0) ^ key, 0xFF51AFD7ED558CCDull);
+    }
+};
 
 // The bits of a position, for the cache of recent positions: equal bits mean an equal position.
 // (-0.0 and 0.0 differ here; such pairs take the slower way through the grid, which treats them
@@ -106,8 +139,10 @@ void forEachCell(const Cell& lo, const Cell& hi, Visit visit) {
     }
 }
 
-// Tolerance 0: a cell is one exact position, and only equal positions share one.
+// Tolerance 0: a cell is one exact position, and only equal positions share one. A cell then
+// holds one kept vertex, so it never crowds.
 struct ExactCells {
+    static constexpr bool canCrowd = false;
     Cell cellOf(const float* p) const { return {p[0] + 0.0, p[1] + 0.0, p[2] + 0.0}; }
     bool leavesCell(const float*, const Cell&) const { return false; }
     void reachedCells(const float* p, Cell& lo, Cell& hi) const { lo = hi = cellOf(p); }
@@ -117,7 +152,13 @@ struct ExactCells {
 // edge where that fits. The tolerance ball around a point then mostly lies in the point's own
 // cell, while a cell holds only a few kept vertices (they lie more than a tolerance apart, and
 // usually an edge apart). Which size is chosen changes the speed only, never the result.
+//
+// Kept vertices lie more than a tolerance apart, yet a cell 64 tolerances wide has room for some
+// hundred thousand of them; where a cell fills up, its kept vertices move to the cells of finer()
+// (MergeTargets.cpp).
 struct ToleranceCells {
+    static constexpr bool canCrowd = true;
+
     ToleranceCells(float tolerance, double edgeLength) {
         // Widened a little so that rounding in the distance test cannot accept a point the cell
         // range missed; capped because finite floats are never more than 1e39 apart.
@@ -149,6 +190,14 @@ struct ToleranceCells {
         const int stays =
             int(staysIn(p[0], home.x)) & int(staysIn(p[1], home.y)) & int(staysIn(p[2], home.z));
         return stays == 0;
+    }
+
+    // The same grid with cells two tolerances wide: the tolerance ball around a point reaches
+    // eight of them, which hold a few kept vertices each however densely they lie.
+    ToleranceCells finer() const {
+        ToleranceCells fine = *this;
+        fine.inverseSize = 1.0 / (2 * reach);
+        return fine;
     }
 
     double reach;

@@ -4,6 +4,7 @@
 #include <znGeom/StandInExtension.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -22,7 +23,8 @@ struct Rest {
     int mid, high, triangle;
 };
 
-// Rows with more candidates than this are sorted rather than compared pairwise.
+// Rows with more candidates than this are grouped through a hash table rather than compared
+// pairwise.
 constexpr std::size_t pairwiseLimit = 8;
 
 // True when the table's rows can be walked without leaving its arrays or the mesh's triangles.
@@ -41,7 +43,8 @@ bool fitsMesh(const MeshAdjTris& table, const CompactMesh& mesh) {
 
 // Adds the later of every pair of candidates with the same other two vertices to `duplicate`
 // (a triangle may be added more than once). Adds the comparisons made to `probes`.
-void markRepeats(std::vector<Rest>& rests, std::vector<int>& duplicate, std::int64_t& probes) {
+void markRepeats(const std::vector<Rest>& rests, std::vector<int>& duplicate,
+                 std::int64_t& probes) {
     const std::size_t n = rests.size();
     if (n <= pairwiseLimit) {
         probes += std::int64_t(n * (n - 1) / 2);
@@ -52,23 +55,33 @@ void markRepeats(std::vector<Rest>& rests, std::vector<int>& duplicate, std::int
                     duplicate.push_back(std::max(rests[i].triangle, rests[j].triangle));
         return;
     }
-    // A vertex shared by very many triangles: sort so that repeats lie side by side.
-    std::int64_t compared = 0;
-    std::sort(rests.begin(), rests.end(), [&compared](const Rest& a, const Rest& b) {
-        ++compared;
-        if (a.mid != b.mid)
-            return a.mid < b.mid;
-        if (a.high != b.high)
-            return a.high < b.high;
-        return a.triangle < b.triangle;
-    });
-    probes += compared + std::int64_t(n);
-    for (std::size_t i = 1, first = 0; i < n; ++i) {
-        if (rests[i].mid != rests[first].mid || rests[i].high != rests[first].high)
-            first = i;
-        else if (rests[i].triangle != rests[first].triangle)
-            duplicate.push_back(rests[i].triangle);
+    // A vertex shared by very many triangles: a table of the other two vertices takes each
+    // candidate to its group in a probe or two, so that the work stays proportional to the row
+    // (sorting the row, the way before, costs a logarithm more). The first pass keeps each
+    // group's lowest triangle, the second adds the others.
+    const std::size_t size = std::bit_ceil(2 * n);
+    const int shift = 64 - std::countr_zero(size);
+    std::vector<int> lowest(size, -1); // a candidate of the group with the lowest triangle
+    const auto groupOf = [&](const Rest& r) {
+        const std::uint64_t key = std::uint64_t(unsigned(r.mid)) << 32 | unsigned(r.high);
+        // The product's high bits, which every bit of the key reaches.
+        std::size_t s = std::size_t((key * 0x9E3779B97F4A7C15ull) >> shift);
+        for (;; s = (s + 1) & (size - 1)) {
+            ++probes;
+            const int k = lowest[s];
+            if (k < 0 ||
+                (rests[std::size_t(k)].mid == r.mid && rests[std::size_t(k)].high == r.high))
+                return s;
+        }
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t s = groupOf(rests[i]);
+        if (lowest[s] < 0 || rests[i].triangle < rests[std::size_t(lowest[s])].triangle)
+            lowest[s] = int(i);
     }
+    for (const Rest& r : rests)
+        if (const int k = lowest[groupOf(r)]; r.triangle != rests[std::size_t(k)].triangle)
+            duplicate.push_back(r.triangle);
 }
 
 // A triangle's corners in increasing order: two triangles repeat each other when these agree.
@@ -83,13 +96,15 @@ Sorted sortedCorners(const int* c) {
             std::max(a, std::max(b, d))};
 }
 
-// Rows longer than this are sorted once as a whole rather than searched for each triangle.
+// Rows longer than this are grouped once as a whole rather than searched for each triangle.
 constexpr int rowSearchLimit = 32;
 
 // Adds to `duplicate` the later of every pair of candidates of row v: the triangles listed there
-// whose lowest vertex is v and whose other two agree.
-void markRowRepeats(const MeshAdjTris& table, int v, const int* triangles, int numTriangles,
-                    std::vector<int>& duplicate, std::int64_t& probes) {
+// whose lowest vertex is v and whose other two agree. Out of line, as long rows are few: inlined,
+// it takes registers from the loop over the triangles.
+[[gnu::noinline]] void markRowRepeats(const MeshAdjTris& table, int v, const int* triangles,
+                                      int numTriangles, std::vector<int>& duplicate,
+                                      std::int64_t& probes) {
     // The corners are only compared, never used to reach memory, so they need no range check.
     std::vector<Rest> rests;
     probes += table.end(v) - table.begin(v);
@@ -159,7 +174,7 @@ void removeWithTable(CompactMesh& mesh, const MeshAdjTris& table) {
     // The duplicates found, rather than a flag per triangle: most meshes have none, and then
     // the triangles are neither scanned again nor moved.
     std::vector<int> duplicate;
-    std::unordered_set<int> sortedRows; // long rows already marked as a whole
+    std::unordered_set<int> markedRows; // long rows already marked as a whole
     std::int64_t probes = 0;
     // A triangle repeats an earlier one when the row of its lowest vertex lists both. Most
     // triangles are cleared without the table: one that uses a vertex no earlier triangle used
@@ -188,13 +203,25 @@ void removeWithTable(CompactMesh& mesh, const MeshAdjTris& table) {
         if (table.degree(v) <= rowSearchLimit) {
             if (rowRepeats(table, v, t, s, triangles, probes))
                 duplicate.push_back(t);
-        } else if (sortedRows.insert(v).second) {
+        } else if (markedRows.insert(v).second) {
             markRowRepeats(table, v, triangles, numTriangles, duplicate, probes);
         }
     }
 
-    std::sort(duplicate.begin(), duplicate.end());
-    duplicate.erase(std::unique(duplicate.begin(), duplicate.end()), duplicate.end());
+    // Each duplicate once and in order: sorted where they are few, through a flag per triangle
+    // where they are many, so that this too stays proportional to the mesh.
+    if (duplicate.size() > std::size_t(numTriangles) / 64) {
+        std::vector<bool> flagged(std::size_t(numTriangles), false);
+        for (const int t : duplicate)
+            flagged[std::size_t(t)] = true;
+        duplicate.clear();
+        for (int t = 0; t < numTriangles; ++t)
+            if (flagged[std::size_t(t)])
+                duplicate.push_back(t);
+    } else {
+        std::sort(duplicate.begin(), duplicate.end());
+        duplicate.erase(std::unique(duplicate.begin(), duplicate.end()), duplicate.end());
+    }
     // The triangles before the first duplicate stay where they are.
     int kept = duplicate.empty() ? numTriangles : duplicate.front();
     for (std::size_t d = 0; d < duplicate.size(); ++d) {

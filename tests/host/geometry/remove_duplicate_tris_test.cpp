@@ -56,29 +56,32 @@ TEST(MeshRemoveDuplicateTris, DegenerateAndOutOfRangeTriangles) {
               (Triangles{{0, 0, 1}, {0, 1, 1}, {2, 2, 2}, {0, 1, 7}, {0, 1, 7}, {-1, 0, 1}}));
 }
 
-TEST(MeshRemoveDuplicateTris, BusyVertexCostsLogarithmicProbesPerTriangle) {
-    // A fan of 20000 triangles around vertex 0, each present in two windings, and every tenth a
-    // third time. Sorting vertex 0's row costs a few dozen comparisons per triangle; a pairwise
-    // search within it would cost thousands, counted here rather than timed.
-    const int fan = 20000;
-    Triangles triangles;
-    Triangles expected;
-    for (int i = 1; i <= fan; ++i) {
-        triangles.push_back({0, i, i + 1});
-        expected.push_back({0, i, i + 1});
+TEST(MeshRemoveDuplicateTris, BusyVertexCostsFewProbesPerTriangleWhateverItsDegree) {
+    // A fan of triangles around vertex 0, each present in two windings, and every tenth a third
+    // time. Grouping vertex 0's row costs a few probes per triangle at any size, counted here
+    // rather than timed; a pairwise search within it would cost thousands, and sorting it a
+    // logarithm of the fan more.
+    for (const int fan : {20000, 320000}) {
+        Triangles triangles;
+        Triangles expected;
+        for (int i = 1; i <= fan; ++i) {
+            triangles.push_back({0, i, i + 1});
+            expected.push_back({0, i, i + 1});
+        }
+        for (int i = fan; i >= 1; --i) {
+            triangles.push_back({i + 1, i, 0});
+            if (i % 10 == 0)
+                triangles.push_back({i, i + 1, 0});
+        }
+        auto mesh = makeMesh(Points(fan + 2), triangles);
+        znGeom::resetMeshAlgorithmStats();
+        removeDuplicates(*mesh);
+        SCOPED_TRACE(testing::Message() << "fan " << fan);
+        EXPECT_EQ(trianglesOf(*mesh), expected);
+        const znGeom::MeshAlgorithmStats& stats = znGeom::meshAlgorithmStats();
+        EXPECT_EQ(stats.duplicatesRemoved, std::int64_t(triangles.size() - expected.size()));
+        EXPECT_LE(stats.duplicateProbes, 6 * std::int64_t(triangles.size()));
     }
-    for (int i = fan; i >= 1; --i) {
-        triangles.push_back({i + 1, i, 0});
-        if (i % 10 == 0)
-            triangles.push_back({i, i + 1, 0});
-    }
-    auto mesh = makeMesh(Points(fan + 2), triangles);
-    znGeom::resetMeshAlgorithmStats();
-    removeDuplicates(*mesh);
-    EXPECT_EQ(trianglesOf(*mesh), expected);
-    const znGeom::MeshAlgorithmStats& stats = znGeom::meshAlgorithmStats();
-    EXPECT_EQ(stats.duplicatesRemoved, std::int64_t(triangles.size() - expected.size()));
-    EXPECT_LE(stats.duplicateProbes, 100 * std::int64_t(triangles.size()));
 }
 
 // Tables that do not describe the mesh, or whose rows would leave their entries, are not
