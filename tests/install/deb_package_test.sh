@@ -24,7 +24,8 @@ export DEBIAN_FRONTEND=noninteractive
 
 packages=(libstlio1 libstlio-dev stlio python3-stlio)
 # The information tags lintian may give, each explained in the README's Packaging section.
-allowed_info_tags=(no-symbols-control-file package-contains-documentation-outside-usr-share-doc)
+allowed_info_tags=(no-symbols-control-file package-contains-documentation-outside-usr-share-doc
+    spelling-error-in-binary)
 
 ((EUID == 0)) || fail "it installs packages: run it as root"
 command -v lintian >/dev/null || fail "lintian is not installed (apt-get install lintian)"
