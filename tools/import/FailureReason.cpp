@@ -155,15 +155,6 @@ std::optional<Utf16Text> utf16Of(std::string_view lead) {
     return text;
 }
 
-bool sameWordIgnoringCase(std::string_view word, std::string_view keyword) {
-    if (word.size() != keyword.size())
-        return false;
-    for (std::size_t i = 0; i < word.size(); ++i)
-        if ((word[i] | 0x20) != keyword[i])
-            return false;
-    return true;
-}
-
 constexpr std::string_view byteOrderMark = "\xef\xbb\xbf";
 
 // What the first lines of a text hold, as far as `text` goes (`whole`: it is the whole text).

@@ -20,15 +20,6 @@ namespace {
 constexpr std::size_t chunkBytes = std::size_t{1} << 16;
 constexpr std::size_t firstTextKept = 256; // bytes of the first line kept for the words
 
-bool sameWordIgnoringCase(std::string_view word, std::string_view keyword) {
-    if (word.size() != keyword.size())
-        return false;
-    for (std::size_t i = 0; i < word.size(); ++i)
-        if ((word[i] | 0x20) != keyword[i])
-            return false;
-    return true;
-}
-
 // Takes the lines of a stretch of text in pieces as they come, each piece ending at a line feed
 // or where the bytes at hand end.
 class LineScan {

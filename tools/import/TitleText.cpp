@@ -17,22 +17,17 @@ std::string_view skipWhiteSpace(std::string_view text) noexcept {
     return text;
 }
 
+bool sameWordIgnoringCase(std::string_view word, std::string_view keyword) noexcept {
+    if (word.size() != keyword.size())
+        return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if ((word[i] | 0x20) != keyword[i])
+            return false;
+    return true;
+}
+
 std::string escapeUnprintable(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x20 && byte < 0x7f) {
-            out.push_back(text[i++]);
-        } else if (const std::size_t n = byte >= 0x80 ? sequenceLength(text.substr(i), false) : 0;
-                   n > 0) {
-            out.append(text.substr(i, n));
-            i += n;
-        } else {
-            out += fmt::format("\\x{:02x}", byte);
-            ++i;
-        }
-    }
-    return out;
+    return printablePath(text);
 }
 
 std::string shownLine(std::string_view line, bool goesOn) {

@@ -9,6 +9,9 @@ namespace stlio {
 // splits words; and `text` without the white space it begins with.
 bool isWhiteSpace(char c) noexcept;
 std::string_view skipWhiteSpace(std::string_view text) noexcept;
+// Whether `word` is `keyword` (small letters) with its ASCII letters in any case, as the reader
+// matches its keywords.
+bool sameWordIgnoringCase(std::string_view word, std::string_view keyword) noexcept;
 
 // Whether `bytes` is text as an editor shows it: printable UTF-8 and the white space of line
 // ends and indents throughout. A sequence cut short by the end of `bytes` counts as text.
