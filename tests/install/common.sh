@@ -29,3 +29,9 @@ example_host_output() {
 }
 # shellcheck disable=SC2034 # read by the scripts that source this file
 sample_mesh_line="after clean-up  280 vertices, 572 triangles"
+
+# The -I flags of the compile commands in the build.ninja FILE, one a line: only whole flags, not
+# a "-I" inside a path (a scratch folder of mktemp may be named stlio-install-IXXXXX).
+include_flags() {
+    grep -oE -- '(^| )-I[^ ]+' "$1" | sed 's/^ //' || true
+}

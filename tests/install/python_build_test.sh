@@ -28,7 +28,7 @@ echo "== the module from python/ against the install"
     { cat "$scratch/build.log" >&2; fail "the module does not build against the install"; }
 # Its compiler sees its own folder, the tool's and the installed headers, nothing else of the
 # source tree.
-outside=$(grep -o -- '-I[^ ]*' "$scratch/python/build.ninja" |
+outside=$(include_flags "$scratch/python/build.ninja" |
     grep -v -e "^-I$source_dir/python/" -e "^-I$source_dir/tools/" | sort -u | tr '\n' ' ') || true
 [[ -z $outside ]] ||
     fail "the module is compiled with include folders outside python/ and tools/: $outside"

@@ -28,10 +28,9 @@ echo "== stlio from tools/ against the install"
 "$cmake_command" --build "$scratch/tool" >"$scratch/build.log" ||
     { cat "$scratch/build.log" >&2; fail "stlio does not build against the install"; }
 # Its compiler sees the tool's own folders and the installed headers, nothing of the source tree.
-if grep -o -- '-I[^ ]*' "$scratch/tool/build.ninja" | grep -v "^-I$source_dir/tools/" | grep -q .; then
-    fail "stlio is compiled with include folders outside tools/: $(grep -o -- '-I[^ ]*' \
-        "$scratch/tool/build.ninja" | grep -v "^-I$source_dir/tools/" | sort -u | tr '\n' ' ')"
-fi
+outside=$(include_flags "$scratch/tool/build.ninja" | grep -v "^-I$source_dir/tools/" |
+    sort -u | tr '\n' ' ') || true
+[[ -z $outside ]] || fail "stlio is compiled with include folders outside tools/: $outside"
 # shellcheck disable=SC2016 # the pattern is awk's
 libstlio=$(ldd "$scratch/tool/stlio" | awk '$1 == "libSTLIO.so.1" { print $3 }')
 [[ $libstlio == "$prefix"/* ]] || fail "stlio runs with ${libstlio:-no libSTLIO}, not the installed one"
