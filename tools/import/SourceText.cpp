@@ -117,39 +117,45 @@ std::string readBytes(int descriptor, std::uint64_t offset, std::uint64_t length
     return bytes;
 }
 
-TextLines scanLines(int descriptor, std::uint64_t begin, std::uint64_t end, long long line) {
-    LineScan scan(line);
-    std::array<char, chunkBytes> buffer;
+namespace {
+
+// Reads [begin, end) of the descriptor in pieces of `buffer`, handing each to `take` until it
+// returns false or the bytes end.
+template <std::size_t size, class Take>
+void readPieces(int descriptor, std::uint64_t begin, std::uint64_t end,
+                std::array<char, size>& buffer, const Take& take) {
     for (std::uint64_t at = begin; at < end;) {
         const std::size_t want =
             static_cast<std::size_t>(std::min<std::uint64_t>(end - at, buffer.size()));
         const ssize_t n = ::pread(descriptor, buffer.data(), want, static_cast<off_t>(at));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            break;
-        scan.add({buffer.data(), static_cast<std::size_t>(n)});
+        if (n <= 0 || !take(std::string_view(buffer.data(), static_cast<std::size_t>(n))))
+            return;
         at += static_cast<std::uint64_t>(n);
     }
+}
+
+} // namespace
+
+TextLines scanLines(int descriptor, std::uint64_t begin, std::uint64_t end, long long line) {
+    LineScan scan(line);
+    std::array<char, chunkBytes> buffer;
+    readPieces(descriptor, begin, end, buffer, [&scan](std::string_view piece) {
+        scan.add(piece);
+        return true;
+    });
     return scan.finish();
 }
 
 bool onlyWhiteSpace(int descriptor, std::uint64_t begin, std::uint64_t end) {
     std::array<char, 4096> buffer;
-    for (std::uint64_t at = begin; at < end;) {
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(end - at, buffer.size()));
-        const ssize_t n = ::pread(descriptor, buffer.data(), want, static_cast<off_t>(at));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        for (ssize_t i = 0; i < n; ++i)
-            if (!isWhiteSpace(buffer[static_cast<std::size_t>(i)]))
-                return false;
-        at += static_cast<std::uint64_t>(n);
-    }
-    return true;
+    bool blank = true;
+    readPieces(descriptor, begin, end, buffer, [&blank](std::string_view piece) {
+        blank = std::all_of(piece.begin(), piece.end(), isWhiteSpace);
+        return blank;
+    });
+    return blank;
 }
 
 TextLines scanLines(std::string_view bytes, long long line) {
