@@ -306,26 +306,20 @@ int readAsciiSolid(Lines& in, const AsciiSolidTarget& target) {
         static_cast<long long>(target.vertexCount) + (end == detail::LoopEnd::moreVertices);
     const long long facetsRead =
         static_cast<long long>(triangleCount) + (end == detail::LoopEnd::moreFacets);
-    if (vertexTotal != verticesRead) {
+    // "number of expected vertices doesn't match (T versus R)", and its triangles' twin.
+    const auto reportCount = [&](const char* what, int total, long long read, stlFailure why) {
         char line[128];
         std::snprintf(line, sizeof line,
-                      "STL file error: number of expected vertices doesn't match (%d versus "
-                      "%lld)\n",
-                      vertexTotal, verticesRead);
+                      "STL file error: number of expected %s doesn't match (%d versus %lld)\n",
+                      what, total, read);
         log("%s", line);
-        detail::noteProblem(target, in, stlFailure::verticesDiffer, line, true);
+        detail::noteProblem(target, in, why, line, true);
         result = STL_ERR_DATA;
-    }
-    if (facetTotal != facetsRead) {
-        char line[128];
-        std::snprintf(line, sizeof line,
-                      "STL file error: number of expected triangles doesn't match (%d versus "
-                      "%lld)\n",
-                      facetTotal, facetsRead);
-        log("%s", line);
-        detail::noteProblem(target, in, stlFailure::trianglesDiffer, line, true);
-        result = STL_ERR_DATA;
-    }
+    };
+    if (vertexTotal != verticesRead)
+        reportCount("vertices", vertexTotal, verticesRead, stlFailure::verticesDiffer);
+    if (facetTotal != facetsRead)
+        reportCount("triangles", facetTotal, facetsRead, stlFailure::trianglesDiffer);
     return result;
 }
 
