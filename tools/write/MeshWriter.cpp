@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -10,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +18,7 @@
 #include <unistd.h>
 
 #include "NameEnding.h"
+#include "PartFile.h"
 
 namespace stlio {
 
@@ -337,58 +336,6 @@ void writeOff(Output& out, std::span<const MeshPiece> pieces, std::string_view t
     });
 }
 
-// The files being written now, which an interrupted run removes (abandonWrites). Each is made,
-// and renamed or removed, under the lock, so that at any time it is listed, or whole under its
-// name, or gone. Never destroyed: a signal may end the run while the process exits.
-struct WritesInFlight {
-    std::mutex lock;
-    std::vector<std::string> files;
-    bool abandoned = false; // no file is begun any more
-};
-
-WritesInFlight& inFlight() {
-    static WritesInFlight* const writes = new WritesInFlight;
-    return *writes;
-}
-
-// A new file beside `path` for the mesh to be written to, created for this run alone (never an
-// existing file), with the permissions a new file of the user gets, and listed as in flight.
-int createBeside(const std::string& path, std::string& temporary) {
-    static std::atomic<unsigned> serial{0};
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    WritesInFlight& writes = inFlight();
-    const std::lock_guard<std::mutex> held(writes.lock);
-    if (writes.abandoned) {
-        errno = EINTR;
-        return -1;
-    }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = folder + "." + base + "." + std::to_string(::getpid()) + "-" +
-                    std::to_string(serial++) + ".part";
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0)
-            writes.files.push_back(temporary);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
-// The file made by createBeside() renamed to `path` where `error` is 0, removed otherwise, and
-// no longer in flight; the errno of the rename where it fails.
-int finishBeside(const std::string& temporary, const std::string& path, int error) {
-    WritesInFlight& writes = inFlight();
-    const std::lock_guard<std::mutex> held(writes.lock);
-    if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error != 0)
-        ::unlink(temporary.c_str());
-    std::erase(writes.files, temporary);
-    return error;
-}
-
 } // namespace
 
 std::optional<MeshFormat> formatOfPath(std::string_view path, bool asciiStl) {
@@ -478,15 +425,6 @@ std::string writeMesh(const std::string& path, MeshFormat format, std::span<cons
     if (error != 0)
         return std::string("cannot write: ") + std::strerror(error);
     return {};
-}
-
-void abandonWrites() noexcept {
-    WritesInFlight& writes = inFlight();
-    const std::lock_guard<std::mutex> held(writes.lock);
-    writes.abandoned = true;
-    for (const std::string& file : writes.files)
-        ::unlink(file.c_str());
-    writes.files.clear();
 }
 
 std::string writeMeshTo(int descriptor, MeshFormat format, std::span<const MeshPiece> pieces,
