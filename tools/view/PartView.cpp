@@ -1,0 +1,220 @@
+#include "PartView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+#include <znGeom/CompactMesh.h>
+
+#include "DefectEdges.h"
+#include "Thumbnail.h"
+
+namespace stlio {
+
+namespace {
+
+constexpr std::uint32_t unused = std::numeric_limits<std::uint32_t>::max();
+constexpr int finestShift = 0;
+constexpr int coarsestShift = 15; // two cells an axis
+
+// The triangles the view may show: the analysis keeps them (their three corners distinct
+// vertices of the mesh) and their corners are finite.
+std::vector<std::uint32_t> shownCandidates(const znGeom::CompactMesh& mesh) {
+    const int* corners = mesh.getTrianglesRaw();
+    const float* xyz = mesh.getVerticesRaw();
+    const int vertices = mesh.getNumVertices();
+    std::vector<std::uint32_t> kept;
+    kept.reserve(static_cast<std::size_t>(mesh.getNumTriangles()));
+    for (int t = 0; t < mesh.getNumTriangles(); ++t) {
+        const int* c = corners + 3 * static_cast<std::size_t>(t);
+        bool fine = c[0] != c[1] && c[1] != c[2] && c[2] != c[0];
+        for (int k = 0; k < 3 && fine; ++k) {
+            fine = c[k] >= 0 && c[k] < vertices;
+            for (int a = 0; a < 3 && fine; ++a)
+                fine = std::isfinite(xyz[3 * static_cast<std::size_t>(c[k]) + a]);
+        }
+        if (fine)
+            kept.push_back(static_cast<std::uint32_t>(t));
+    }
+    return kept;
+}
+
+// Each used vertex's position quantised across the box of the used vertices (into `view`).
+std::vector<std::uint16_t> quantise(const znGeom::CompactMesh& mesh,
+                                    const std::vector<std::uint32_t>& kept, PartView& view) {
+    const int* corners = mesh.getTrianglesRaw();
+    const float* xyz = mesh.getVerticesRaw();
+    std::array<float, 3> lower{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                               std::numeric_limits<float>::max()};
+    std::array<float, 3> upper{-lower[0], -lower[1], -lower[2]};
+    for (const std::uint32_t t : kept)
+        for (int k = 0; k < 3; ++k)
+            for (int a = 0; a < 3; ++a) {
+                const float v = xyz[3 * static_cast<std::size_t>(corners[3 * t + k]) + a];
+                lower[a] = std::min(lower[a], v);
+                upper[a] = std::max(upper[a], v);
+            }
+    if (kept.empty())
+        lower = upper = {0, 0, 0};
+    view.lower = lower;
+    view.upper = upper;
+    std::vector<std::uint16_t> q(3 * static_cast<std::size_t>(mesh.getNumVertices()));
+    for (int v = 0; v < mesh.getNumVertices(); ++v)
+        for (int a = 0; a < 3; ++a) {
+            const double span = static_cast<double>(upper[a]) - lower[a];
+            const double at = xyz[3 * static_cast<std::size_t>(v) + a];
+            const double scaled = span > 0 ? (at - lower[a]) / span * 65535.0 : 0.0;
+            // Unused vertices (NaN among them) get 0; they are never shown.
+            q[3 * static_cast<std::size_t>(v) + a] =
+                std::isfinite(scaled)
+                    ? static_cast<std::uint16_t>(std::clamp(std::lround(scaled), 0L, 65535L))
+                    : 0;
+        }
+    return q;
+}
+
+// The grid cell of quantised vertex v when `shift` low bits are dropped from each coordinate.
+std::uint64_t cellOf(const std::vector<std::uint16_t>& q, int v, int shift) {
+    const std::size_t at = 3 * static_cast<std::size_t>(v);
+    return static_cast<std::uint64_t>(q[at] >> shift) << 32 |
+           static_cast<std::uint64_t>(q[at + 1] >> shift) << 16 | (q[at + 2] >> shift);
+}
+
+// How many of the kept triangles keep three distinct cells on the grid of `shift`.
+std::size_t survivors(const znGeom::CompactMesh& mesh, const std::vector<std::uint32_t>& kept,
+                      const std::vector<std::uint16_t>& q, int shift) {
+    const int* corners = mesh.getTrianglesRaw();
+    std::size_t count = 0;
+    for (const std::uint32_t t : kept) {
+        const std::uint64_t a = cellOf(q, corners[3 * t], shift);
+        const std::uint64_t b = cellOf(q, corners[3 * t + 1], shift);
+        const std::uint64_t c = cellOf(q, corners[3 * t + 2], shift);
+        count += a != b && b != c && c != a;
+    }
+    return count;
+}
+
+// The kept triangles on the grid of `shift` (0: the mesh's own vertices), at most `bound`, every
+// n-th where more survive; shells that face the wrong way last.
+void buildTriangles(const znGeom::CompactMesh& mesh, const MeshMeasures& measures,
+                    const std::vector<std::uint32_t>& shellOf,
+                    const std::vector<std::uint32_t>& kept, const std::vector<std::uint16_t>& q,
+                    int shift, std::size_t survive, std::size_t bound, PartView& view) {
+    const int* corners = mesh.getTrianglesRaw();
+    std::vector<std::uint32_t> vertexOf(shift == 0 ? q.size() / 3 : 0, unused);
+    std::unordered_map<std::uint64_t, std::uint32_t> cellVertex;
+    if (shift > 0)
+        cellVertex.reserve(std::min(3 * survive, q.size() / 3));
+    const auto vertexFor = [&](int v) {
+        std::uint32_t& slot =
+            shift == 0 ? vertexOf[static_cast<std::size_t>(v)]
+                       : cellVertex.try_emplace(cellOf(q, v, shift), unused).first->second;
+        if (slot == unused) {
+            slot = static_cast<std::uint32_t>(view.positions.size() / 3);
+            const std::size_t at = 3 * static_cast<std::size_t>(v);
+            view.positions.insert(view.positions.end(), q.begin() + at, q.begin() + at + 3);
+        }
+        return slot;
+    };
+    const auto turned = [&](std::uint32_t t) {
+        const std::uint32_t shell = t < shellOf.size() ? shellOf[t] : noShell;
+        return shell != noShell && shell < measures.shells.size() && measures.shells[shell].turn;
+    };
+    // Survivor i of `survive` is shown where it starts a new n-th.
+    const std::size_t shown = std::min(survive, bound);
+    for (const bool late : {false, true}) {
+        if (late)
+            view.turnedFrom = view.triangles.size() / 3;
+        std::size_t index = 0;
+        for (const std::uint32_t t : kept) {
+            const int* c = corners + 3 * static_cast<std::size_t>(t);
+            if (shift > 0) {
+                const std::uint64_t a = cellOf(q, c[0], shift), b = cellOf(q, c[1], shift),
+                                    d = cellOf(q, c[2], shift);
+                if (a == b || b == d || d == a)
+                    continue;
+            }
+            const std::size_t i = index++;
+            if (turned(t) != late)
+                continue;
+            if (shown < survive && (i * shown) / survive == ((i + 1) * shown) / survive)
+                continue;
+            for (int k = 0; k < 3; ++k)
+                view.triangles.push_back(vertexFor(c[k]));
+        }
+    }
+}
+
+// Every n-th edge of `edges`, at most `bound`, as the quantised positions of its ends.
+std::vector<std::uint16_t> edgePositions(const std::vector<MeshEdge>& edges,
+                                         const std::vector<std::uint16_t>& q, std::size_t bound) {
+    std::vector<std::uint16_t> out;
+    const std::size_t shown = std::min(edges.size(), bound);
+    out.reserve(6 * shown);
+    for (std::size_t s = 0; s < shown; ++s) {
+        const MeshEdge& edge = edges[s * edges.size() / shown];
+        for (const std::uint32_t v : edge)
+            out.insert(out.end(), q.begin() + 3 * v, q.begin() + 3 * v + 3);
+    }
+    return out;
+}
+
+} // namespace
+
+bool PartView::reduced() const noexcept {
+    if (static_cast<long long>(shownTriangles()) < meshTriangles)
+        return true;
+    for (std::size_t k = 0; k < defectKinds; ++k)
+        if (static_cast<long long>(edges[k].size() / 6) < meshEdges[k])
+            return true;
+    return false;
+}
+
+PartView viewPart(const znGeom::CompactMesh& mesh, const MeshMeasures& measures,
+                  const std::vector<std::uint32_t>& shellOf, const ViewBounds& bounds) {
+    PartView view;
+    view.meshTriangles = measures.triangles - measures.degenerateTriangles;
+    const std::vector<std::uint32_t> kept = shownCandidates(mesh);
+    const std::vector<std::uint16_t> q = quantise(mesh, kept, view);
+
+    // The finest grid that keeps the bound: fewer triangles survive a coarser one.
+    int shift = finestShift;
+    std::size_t survive = kept.size();
+    if (survive > bounds.triangles) {
+        int fine = finestShift, coarse = coarsestShift;
+        std::size_t coarseSurvive = survivors(mesh, kept, q, coarse);
+        while (coarse - fine > 1 && coarseSurvive <= bounds.triangles) {
+            const int middle = (fine + coarse) / 2;
+            const std::size_t middleSurvive = survivors(mesh, kept, q, middle);
+            if (middleSurvive <= bounds.triangles) {
+                coarse = middle;
+                coarseSurvive = middleSurvive;
+            } else {
+                fine = middle;
+            }
+        }
+        shift = coarse;
+        survive = coarseSurvive;
+    }
+    buildTriangles(mesh, measures, shellOf, kept, q, shift, survive, bounds.triangles, view);
+
+    const DefectEdges defects = findDefectEdges(mesh, measures.census);
+    const std::array<const std::vector<MeshEdge>*, defectKinds> kinds{
+        &defects.open, &defects.overused, &defects.inconsistent};
+    std::size_t all = 0;
+    for (const auto* kind : kinds)
+        all += kind->size();
+    for (std::size_t k = 0; k < defectKinds; ++k) {
+        view.meshEdges[k] = static_cast<long long>(kinds[k]->size());
+        // Each kind its share of the bound, by its size.
+        const std::size_t share =
+            all <= bounds.edges ? kinds[k]->size() : kinds[k]->size() * bounds.edges / all;
+        view.edges[k] = edgePositions(*kinds[k], q, share);
+    }
+    if (bounds.thumbnail > 0)
+        view.thumbnail = thumbnailOf(mesh, measures, shellOf, defects, bounds.thumbnail);
+    return view;
+}
+
+} // namespace stlio
