@@ -44,6 +44,9 @@ Examples:
   stlio -o out/ --unique-names a/ b/
                                  each into out/, as part.stl, part-2.stl where names repeat
   stlio --split-solids cfd.stl   import each solid of a file of several on its own
+  stlio -j 8 --html report.html parts/
+                                 also write a page of every file: a table with pictures, and
+                                 each part in 3D with its defects coloured
 )";
 
 // A tolerance is a finite number, zero or more.
@@ -144,6 +147,18 @@ std::string resolveOutput(OutputSettings& output, const std::vector<std::string>
     return {};
 }
 
+// Why the report page cannot be written to `path`; empty when it can be tried.
+std::string checkPagePath(const std::string& path) {
+    if (path.empty())
+        return {};
+    std::error_code error;
+    if (path == "-")
+        return "--html -: the report page is written to a file; name one";
+    if (path.ends_with('/') || std::filesystem::is_directory(path, error))
+        return fmt::format("--html {}: this names a folder; name the page's file", path);
+    return {};
+}
+
 } // namespace
 
 int parseCommandLine(int argc, char** argv, ToolOptions& options) {
@@ -197,6 +212,10 @@ int parseCommandLine(int argc, char** argv, ToolOptions& options) {
     app.add_flag("--force", force, "Let --output replace the input file it is written for");
     app.add_flag("--unique-names", uniqueNames,
                  "Number the files of one base name apart in an --output folder");
+    app.add_option("--html", options.html,
+                   "Also write the report page to FILE: one HTML file holding a table of the "
+                   "files with their pictures, and each part in 3D")
+        ->type_name("FILE");
     app.add_flag("--split-solids", options.splitSolids,
                  "Import each solid of an ASCII file of several on its own");
 
@@ -229,6 +248,8 @@ int parseCommandLine(int argc, char** argv, ToolOptions& options) {
     if (output->count() > 0 && options.files.empty())
         return usageError(
             fmt::format("--output {} without a FILE to import: name the input too", target));
+    if (const std::string wrong = checkPagePath(options.html); !wrong.empty())
+        return usageError(wrong);
     if (output->count() > 0) {
         options.output.emplace();
         options.output->target = target;

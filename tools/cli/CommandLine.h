@@ -22,6 +22,7 @@ struct ToolOptions {
     int jobs = 1;           // files imported at once
 
     std::optional<OutputSettings> output; // where the meshes are written (--output)
+    std::string html;                     // where the report page is written; empty: nowhere
     bool splitSolids = false;             // import each solid of a file on its own
 };
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "HtmlPage.h"
 #include "JsonReport.h"
 #include "TextReport.h"
 
@@ -73,6 +74,8 @@ RenderedReport renderReport(const FileReport& report, const ReportStyle& style) 
         break;
     }
     rendered.err = printed([&](std::FILE* err) { printErrorLines(err, report, style); });
+    if (style.page)
+        rendered.page = pageEntry(report);
     return rendered;
 }
 

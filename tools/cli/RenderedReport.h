@@ -26,6 +26,8 @@ struct ReportStyle {
     // The warning and failure lines on standard error; off where a JSON report goes there
     // itself (--output -), which then holds that document alone.
     bool errorLines = true;
+    // Each file's entry of the report page (--html) too.
+    bool page = false;
 };
 
 // What a file adds to the run's exit status and summary.
@@ -45,7 +47,8 @@ struct RenderedReport {
     // For standard output: the text report, the JSON line, or the file's object as the run's
     // JSON document holds it.
     std::string out;
-    std::string err; // for standard error: the warning and failure lines
+    std::string err;  // for standard error: the warning and failure lines
+    std::string page; // the file's entry of the report page, where the run writes one
     ReportTally tally;
 };
 

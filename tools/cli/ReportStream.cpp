@@ -4,7 +4,11 @@
 #include <cstdio>
 #include <string>
 
+#include <fmt/format.h>
+
+#include "HtmlPage.h"
 #include "JsonReport.h"
+#include "PathText.h"
 #include "TextReport.h"
 
 namespace stlio {
@@ -18,8 +22,8 @@ void putText(std::FILE* stream, const std::string& text) {
 } // namespace
 
 ReportStream::ReportStream(const ReportStyle& style, const StlOptions& options, std::size_t files,
-                           FilesProgress& progress, bool writes, std::FILE* out)
-    : style(style), files(files), out(out), progress(progress), summary(writes) {
+                           FilesProgress& progress, bool writes, std::FILE* out, PageFile* page)
+    : style(style), files(files), out(out), progress(progress), page(page), summary(writes) {
     if (style.form == ReportForm::Json) {
         document.emplace(out, runJsonIndent);
         beginRunJson(*document, options);
@@ -58,6 +62,8 @@ void ReportStream::write(std::size_t i, const FileReport& report) {
     // The report and the failure line may go to one terminal: keep them in order.
     std::fflush(out);
     printErrorLines(stderr, report, style);
+    if (page)
+        page->write(pageEntry(report));
     end(i, tallyOf(report));
 }
 
@@ -69,6 +75,8 @@ void ReportStream::write(std::size_t i, const RenderedReport& rendered) {
         putText(out, rendered.out);
     std::fflush(out);
     putText(stderr, rendered.err);
+    if (page)
+        page->write(rendered.page);
     end(i, rendered.tally);
 }
 
@@ -80,6 +88,14 @@ int ReportStream::finish() {
     } else if (style.form == ReportForm::Text && files > 1) {
         std::fputc('\n', out);
         summary.print(out);
+    }
+    if (page) {
+        page->write(pageEnd());
+        if (const std::string& failure = page->commit(); !failure.empty()) {
+            std::fflush(out);
+            fmt::print(stderr, "stlio: --html {}: {}\n", printablePath(page->path()), failure);
+            status = std::max(status, static_cast<int>(exitNotOpened));
+        }
     }
     return status;
 }

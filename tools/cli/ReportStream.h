@@ -7,6 +7,7 @@
 #include "FileReport.h"
 #include "FilesProgress.h"
 #include "JsonWriter.h"
+#include "PageFile.h"
 #include "RenderedReport.h"
 #include "RunSummary.h"
 #include "StlOptions.h"
@@ -21,9 +22,10 @@ class ReportStream {
 public:
     // The JSON document begins here: construct once nothing else can end the run first. The
     // report goes to `out`: standard output, or standard error where the mesh takes the other.
-    // With `writes` (--output), the summary counts the meshes written.
+    // With `writes` (--output), the summary counts the meshes written. Each file's entry of the
+    // report page goes into `page` where there is one, begun already.
     ReportStream(const ReportStyle& style, const StlOptions& options, std::size_t files,
-                 FilesProgress& progress, bool writes, std::FILE* out);
+                 FilesProgress& progress, bool writes, std::FILE* out, PageFile* page = nullptr);
 
     // File i's report written as it is made: the file whose turn has come.
     void write(std::size_t i, const FileReport& report);
@@ -31,7 +33,8 @@ public:
     void write(std::size_t i, const RenderedReport& rendered);
 
     // Ends the run's output: the JSON document's last member, or the summary line of a text
-    // report on several files. Returns the run's exit status, the highest of its files'.
+    // report on several files, and the report page, put in place. Returns the run's exit
+    // status, the highest of its files' (and 1 where the page could not be written).
     int finish();
 
 private:
@@ -43,6 +46,7 @@ private:
     std::FILE* out;
     FilesProgress& progress;
     std::optional<JsonWriter> document; // on `out`, for ReportForm::Json
+    PageFile* page;
     RunSummary summary;
     int status = exitComplete;
 };

@@ -25,10 +25,12 @@
 #include "ExitStatus.h"
 #include "FileImport.h"
 #include "FilesProgress.h"
+#include "HtmlPage.h"
 #include "ImportProgress.h"
 #include "InputFiles.h"
 #include "Interruption.h"
 #include "OrderedJobs.h"
+#include "PageFile.h"
 #include "PathText.h"
 #include "ProgressLine.h"
 #include "RenderedReport.h"
@@ -89,6 +91,37 @@ planOutputs(const stlio::OutputSettings& run, const std::vector<stlio::InputFile
     return std::nullopt;
 }
 
+// The report page's file: refused where it is an input of the run or the file --output writes,
+// which the page would replace or be replaced by.
+std::string pageClash(const std::string& page, const std::vector<stlio::InputFile>& inputs,
+                      const std::optional<stlio::OutputSettings>& output) {
+    const stlio::FileIdentity file = stlio::identityOf(page);
+    for (const stlio::InputFile& input : inputs)
+        if ((file.known && input.path != "-" && stlio::identityOf(input.path) == file) ||
+            input.path == page)
+            return fmt::format("--html {}: this is an input of the run, which the page would "
+                               "replace",
+                               stlio::printablePath(page));
+    if (output && !output->intoFolder &&
+        (output->target == page || (file.known && stlio::identityOf(output->target) == file)))
+        return fmt::format("--html {}: --output writes the mesh to this file",
+                           stlio::printablePath(page));
+    return {};
+}
+
+// How much of each part the page holds: a share of the page's bounds, so that a page of many
+// files stays small, and never more than one part's bound.
+stlio::ViewBounds pageBounds(std::size_t files) {
+    constexpr std::size_t partTriangles = 20000, pageTriangles = 1000000;
+    constexpr std::size_t partEdges = 20000, pageEdges = 500000;
+    const std::size_t n = std::max<std::size_t>(files, 1);
+    stlio::ViewBounds bounds;
+    bounds.triangles = std::clamp<std::size_t>(pageTriangles / n, 200, partTriangles);
+    bounds.edges = std::clamp<std::size_t>(pageEdges / n, 500, partEdges);
+    bounds.thumbnail = 96;
+    return bounds;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -132,10 +165,29 @@ int main(int argc, char** argv) {
                    "folder\n",
                    stlio::printablePath(folder));
 
+    if (!options.html.empty())
+        if (const std::string clash = pageClash(options.html, inputs, options.output);
+            !clash.empty()) {
+            fmt::print(stderr, "stlio: {}\nRun 'stlio --help' for the options.\n", clash);
+            return stlio::exitUsage;
+        }
+
     // An interrupted run leaves no file half-written; before any thread starts, which inherits
     // the signals blocked.
-    if (options.output)
+    if (options.output || !options.html.empty())
         stlio::removeWritesOnInterrupt();
+
+    // The page's file is made before any import: one that cannot be written ends the run first.
+    std::unique_ptr<stlio::PageFile> page;
+    if (!options.html.empty()) {
+        page = std::make_unique<stlio::PageFile>(options.html);
+        if (!page->failure().empty()) {
+            fmt::print(stderr, "stlio: --html {}: {}\n", stlio::printablePath(options.html),
+                       page->failure());
+            return stlio::exitNotOpened;
+        }
+        page->write(stlio::pageBeginning(inputs.size()));
+    }
 
     // Once, before any import: the importers made on every thread read it.
     stlio::installStlOptions(options.stl);
@@ -148,15 +200,19 @@ int main(int argc, char** argv) {
     const stlio::ReportStyle style{options.json        ? stlio::ReportForm::Json
                                    : options.jsonLines ? stlio::ReportForm::JsonLines
                                                        : stlio::ReportForm::Text,
-                                   !options.quiet, options.tree,
+                                   !options.quiet,
+                                   options.tree,
                                    text && (meshOnStdout || stlio::shareTerminal(stdout, stderr)),
-                                   text || !meshOnStdout};
+                                   text || !meshOnStdout,
+                                   page != nullptr};
     // Progress only where a person watches it: never in JSON, never into a pipe.
     const bool watched = style.form == stlio::ReportForm::Text && stlio::isTerminal(stderr);
     stlio::ImportSettings settings;
     settings.options = options.stl;
     // settings.output: each input's own, from the plan.
     settings.splitSolids = options.splitSolids;
+    if (page)
+        settings.view = pageBounds(inputs.size());
     // A file's own progress takes the terminal's one line: only one import at a time.
     if (watched && options.jobs == 1)
         settings.watch = [](const std::string& path, long long size) {
@@ -188,7 +244,7 @@ int main(int argc, char** argv) {
 
     stlio::FilesProgress progress(watched && inputs.size() > 1 ? stderr : nullptr, inputs.size());
     stlio::ReportStream reports(style, options.stl, inputs.size(), progress,
-                                options.output.has_value(), reportOut);
+                                options.output.has_value(), reportOut, page.get());
     // A report whose turn has come is written as it is made; one made early waits, rendered
     // as text or kept as the report, whichever is the smaller; never as a tree of JSON values.
     const auto wait = [&](std::size_t, stlio::FileReport&& report) {

@@ -195,6 +195,8 @@ void runImport(const ImportFrom& from, const std::string& importName,
     report.mesh = measureNestedMesh(mesh, shellOf);
     report.outcome = Outcome::Complete;
     warnAboutTolerance(settings.options, report);
+    if (settings.view)
+        report.view = viewPart(mesh, *report.mesh, shellOf, *settings.view);
     if (sink)
         sink(mesh, shellOf, report);
 }

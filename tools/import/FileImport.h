@@ -37,6 +37,9 @@ struct ImportSettings {
     std::optional<OutputSettings> output;
     // A file of several ASCII solids, which the importer refuses, is imported solid by solid.
     bool splitSolids = false;
+    // Set: each complete import's mesh is also kept as the report page shows it (report.view),
+    // within these bounds.
+    std::optional<ViewBounds> view;
     // Set: the model of a complete import is handed over here, with its mesh, and nothing of it
     // is summarized, analysed, recorded or written (no model summary, measures, clean-up counts
     // or warnings in the report), for a host that keeps the model rather than a report of it. The

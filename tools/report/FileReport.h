@@ -7,6 +7,7 @@
 #include "ExitStatus.h"
 #include "MeshAnalysis.h"
 #include "ModelTree.h"
+#include "PartView.h"
 
 namespace stlio {
 
@@ -103,6 +104,8 @@ struct FileReport {
 
     std::optional<ModelSummary> model; // whenever the importer returned a model
     std::optional<MeshMeasures> mesh;  // of the model's mesh, after the clean-up
+    // The mesh as the report page shows it (--html), where the run asks for one.
+    std::optional<PartView> view;
 
     std::optional<OutputRecord> output; // where the run writes the mesh
 
