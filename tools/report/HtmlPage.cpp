@@ -246,7 +246,8 @@ std::string pageEntry(const FileReport& report) {
     std::string out = fmt::format("<tr class=\"{}\">", classes);
     out += pictureCell(views);
     out += "<td class=\"name\">" + htmlText(report.path) + "</td>";
-    out += fmt::format("<td class=\"outcome\">{}</td>", htmlText(outcomeName(report)));
+    out += fmt::format("<td class=\"outcome{}\">{}</td>", complete ? "" : " failed",
+                       htmlText(outcomeName(report)));
     if (f.mesh) {
         out += fmt::format("<td class=\"number\" data-v=\"{0}\">{0}</td>", f.triangles);
         out += fmt::format("<td data-v=\"{}\">{}</td>", f.closed ? 1 : 0, f.closed ? "yes" : "no");

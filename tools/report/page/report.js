@@ -251,7 +251,7 @@
         if (shown < whole)
             caption.textContent += ' (' + shown + ' of ' + whole + ' triangles shown)';
         orbit.radius = box.radius;
-        orbit.distance = 3.2;
+        orbit.distance = 4;
         draw();
     }
     body.addEventListener('click', function (e) {
