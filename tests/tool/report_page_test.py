@@ -211,6 +211,12 @@ def page_checks(stlio, folder, files, page):
     check(all(s.startswith("data:image/png;base64,") for s in table.srcs),
           f"every src is a data: URI: {[s[:40] for s in table.srcs if not s.startswith('data:')]}")
     check(not table.hrefs, f"no href: {table.hrefs[:3]}")
+    pictures = [base64.b64decode(s.split(",", 1)[1]) for s in table.srcs]
+    with_mesh = sum(1 for _, _, outcome in files.values() if outcome == "complete")
+    check(len(pictures) == with_mesh, f"a picture for each of the {with_mesh} meshes: "
+          f"{len(pictures)}")
+    check(all(p[:8] == b"\x89PNG\r\n\x1a\n" and struct.unpack(">II", p[16:24]) == (96, 96)
+              for p in pictures), "each picture is a PNG of 96 by 96 pixels")
     check(table.csp and "default-src 'none'" in table.csp, "a policy that allows no request")
     check(not re.search(r"<link|@import|url\(", text), "no stylesheet or resource is linked")
 

@@ -57,7 +57,9 @@ public:
         census.manifoldEdges += soundEdges;
     }
 
-    void group(const Offset* uses, Offset count) {
+    // The uses of the edges whose lower vertex is `lowerVertex`.
+    void group(const Offset* uses, Offset count, std::uint32_t lowerVertex) {
+        lower = lowerVertex;
         if (count <= shortBucket)
             groupShort(uses, count);
         else
@@ -128,7 +130,8 @@ private:
                 continue;
             }
             countEdge(census, groups[g].uses, groups[g].forward);
-            odd.push_back({groups[g].triangle, groups[g].uses, groups[g].forward});
+            odd.push_back(
+                {lower, groups[g].upper, groups[g].triangle, groups[g].uses, groups[g].forward});
         }
     }
 
@@ -138,6 +141,7 @@ private:
     std::vector<OddEdge>& odd;
     std::size_t& unions;
     long long soundEdges = 0;
+    std::uint32_t lower = 0;          // of the edges being grouped
     std::vector<std::uint32_t> slots; // into longGroups
     std::vector<EdgeGroup> longGroups;
 };
@@ -168,7 +172,8 @@ void censusAndShells(const int* corners, std::size_t numTriangles, std::size_t n
     EdgeGrouper<Offset> grouper(corners, parent, census, odd, unions);
     for (std::size_t lo = 0; lo < numVertices; ++lo)
         if (start[lo + 1] > start[lo])
-            grouper.group(uses + start[lo], start[lo + 1] - start[lo]);
+            grouper.group(uses + start[lo], start[lo + 1] - start[lo],
+                          static_cast<std::uint32_t>(lo));
 }
 
 // Each kept triangle's edge uses counted by lower vertex into start[v + 2] (zeroed on entry).

@@ -47,6 +47,8 @@ struct TriangleSets {
 // An edge that is not shared once each way by two triangles: few in a sound mesh, so they are
 // kept for the per-shell census instead of every edge.
 struct OddEdge {
+    std::uint32_t lower; // its vertices
+    std::uint32_t upper;
     std::uint32_t triangle;
     std::uint32_t uses;
     std::uint32_t forward;

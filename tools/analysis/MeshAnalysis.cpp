@@ -269,4 +269,23 @@ MeshMeasures measureMesh(const znGeom::CompactMesh& mesh, std::vector<std::uint3
     return stats;
 }
 
+std::vector<OddMeshEdge> findOddEdges(const znGeom::CompactMesh& mesh) {
+    const auto numVertices = static_cast<std::size_t>(mesh.getNumVertices());
+    const auto numTriangles = static_cast<std::size_t>(mesh.getNumTriangles());
+    const int* corners = mesh.getTrianglesRaw();
+    const std::unique_ptr<std::uint32_t[]> parent(new std::uint32_t[numTriangles]);
+    for (std::size_t t = 0; t < numTriangles; ++t)
+        parent[t] =
+            isDegenerate(corners + 3 * t, numVertices) ? noParent : static_cast<std::uint32_t>(t);
+    EdgeCensus census;
+    std::vector<OddEdge> odd;
+    std::size_t unions = 0;
+    detail::countEdges(corners, numTriangles, numVertices, parent.get(), census, odd, unions);
+    std::vector<OddMeshEdge> edges;
+    edges.reserve(odd.size());
+    for (const OddEdge& edge : odd)
+        edges.push_back({edge.lower, edge.upper, edge.uses, edge.forward});
+    return edges;
+}
+
 } // namespace stlio

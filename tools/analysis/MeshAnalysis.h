@@ -101,4 +101,18 @@ constexpr std::uint32_t noShell = std::numeric_limits<std::uint32_t>::max();
 // own array of 4 bytes a triangle it is; only the mesh with one shell gets a pass to fill it.
 MeshMeasures measureMesh(const znGeom::CompactMesh& mesh, std::vector<std::uint32_t>& shellOf);
 
+// An edge that is not shared once each way by two triangles: used by one, by more than two, or
+// by two that run it the same way. Few in a sound mesh, so the census lists these alone.
+struct OddMeshEdge {
+    std::uint32_t lower = 0; // its vertices
+    std::uint32_t upper = 0;
+    std::uint32_t uses = 0;    // triangles that use it
+    std::uint32_t forward = 0; // of them, those that run it lower to upper
+};
+
+// The odd edges of the kept triangles of `mesh` (degenerate ones left out, as measureMesh()
+// leaves them), by lower vertex and then in the order found: the edge census of measureMesh()
+// run again, in the same time and memory. Throws std::bad_alloc when that memory cannot be had.
+std::vector<OddMeshEdge> findOddEdges(const znGeom::CompactMesh& mesh);
+
 } // namespace stlio

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "ExitStatus.h"
+#include "NameEnding.h"
 #include "PathText.h"
 
 namespace stlio {
@@ -44,6 +45,12 @@ Examples:
   stlio -o out/ --unique-names a/ b/
                                  each into out/, as part.stl, part-2.stl where names repeat
   stlio --split-solids cfd.stl   import each solid of a file of several on its own
+  stlio --png part.png part.stl  draw the cleaned mesh, its defects marked, as a 256x256 PNG
+  stlio --png pictures/ --png-size 512x384 parts/
+                                 a picture of each file, as pictures/NAME.png
+  stlio --thumbnail 128 part.stl part.png
+                                 what a file manager runs for a thumbnail (see
+                                 /usr/share/thumbnailers/stlio.thumbnailer)
   stlio -j 8 --html report.html parts/
                                  also write a page of every file: a table with pictures, and
                                  each part in 3D with its defects coloured
@@ -78,6 +85,33 @@ const CLI::Validator jobsCheck(
                             text.find_first_not_of("0123456789") == std::string::npos;
         if (!digits || std::stoi(text) < 1 || std::stoi(text) > maxJobs)
             return fmt::format("'{}' is not a whole number from 1 to {}", text, maxJobs);
+        return {};
+    },
+    "");
+
+// A picture's side: a whole number from 1 to maxPictureSide.
+bool parseSide(const std::string& text, int& side) {
+    if (text.empty() || text.size() > 4 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    side = std::stoi(text);
+    return side >= 1 && side <= maxPictureSide;
+}
+
+// --png-size: N (a square) or WxH.
+bool parsePictureSize(const std::string& text, int& width, int& height) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string::npos)
+        return parseSide(text, width) && parseSide(text, height);
+    return parseSide(text.substr(0, x), width) && parseSide(text.substr(x + 1), height);
+}
+
+const CLI::Validator pictureSizeCheck(
+    [](std::string& text) -> std::string {
+        int width = 0, height = 0;
+        if (!parsePictureSize(text, width, height))
+            return fmt::format("'{}' is not a size: N or WxH, each from 1 to {}", text,
+                               maxPictureSide);
         return {};
     },
     "");
@@ -144,6 +178,30 @@ std::string resolveOutput(OutputSettings& output, const std::vector<std::string>
     }
     if (ascii && output.format != MeshFormat::stlAscii)
         return "--ascii is for STL output only";
+    return {};
+}
+
+// The picture settings from --png and --png-size; a usage message where they do not fit.
+std::string resolvePicture(PictureSettings& picture, const std::vector<std::string>& files,
+                           const std::string& size) {
+    if (!size.empty())
+        parsePictureSize(size, picture.options.width, picture.options.height);
+    OutputSettings& where = picture.where;
+    if (where.target == "-")
+        return "--png -: pictures are written to files; name a .png file or a folder";
+    where.extension = ".png";
+    where.intoFolder = wantsFolder(where.target, files);
+    if (where.intoFolder) {
+        std::error_code error;
+        if (std::filesystem::exists(where.target, error) &&
+            !std::filesystem::is_directory(where.target, error))
+            return fmt::format("--png {}: with several files --png names a folder, and this is a "
+                               "file",
+                               where.target);
+        return {};
+    }
+    if (!endsWithIgnoringCase(where.target, ".png"))
+        return fmt::format("--png {}: name a .png file, or a folder ending in /", where.target);
     return {};
 }
 
@@ -218,6 +276,24 @@ int parseCommandLine(int argc, char** argv, ToolOptions& options) {
         ->type_name("FILE");
     app.add_flag("--split-solids", options.splitSolids,
                  "Import each solid of an ASCII file of several on its own");
+    std::string pictureTarget, pictureSize;
+    CLI::Option* png =
+        app.add_option("--png", pictureTarget,
+                       "Draw each cleaned mesh, its defects marked, as a PNG picture: FILE.png, "
+                       "or into a folder with several files")
+            ->type_name("FILE");
+    CLI::Option* pngSize =
+        app.add_option("--png-size", pictureSize,
+                       "The size of the --png pictures: N or WxH pixels (default 256)")
+            ->type_name("SIZE")
+            ->check(pictureSizeCheck);
+    std::vector<std::string> thumbnail;
+    CLI::Option* thumbnailOption =
+        app.add_option("--thumbnail", thumbnail,
+                       "Write the thumbnail of INPUT (a path or a file: URI), at most SIZE pixels "
+                       "a side, to OUTPUT as PNG, and nothing else: for file managers")
+            ->type_name("SIZE INPUT OUTPUT")
+            ->expected(3);
 
     try {
         app.parse(argc, argv);
@@ -237,12 +313,41 @@ int parseCommandLine(int argc, char** argv, ToolOptions& options) {
                            "a file\nRun 'stlio --help' for the options.\n");
         return exitUsage;
     }
-    if (output->count() == 0 && (ascii || force || uniqueNames || !formatName.empty()))
+    if (thumbnailOption->count() > 0) {
+        // The thumbnail is the whole run: one file in, one picture out, no report.
+        if (!options.files.empty() || output->count() > 0 || png->count() > 0 ||
+            pngSize->count() > 0 || options.json || options.jsonLines || options.tree ||
+            options.splitSolids || force || uniqueNames)
+            return usageError("--thumbnail SIZE INPUT OUTPUT makes one thumbnail and nothing "
+                              "else: no FILE, --output, --png or report options with it");
+        ThumbnailRequest request;
+        if (!parseSide(thumbnail[0], request.size))
+            return usageError(fmt::format("--thumbnail {}: the size is a whole number from 1 to {}",
+                                          thumbnail[0], maxPictureSide));
+        request.input = thumbnail[1];
+        request.output = thumbnail[2];
+        options.thumbnail = std::move(request);
+    }
+    if (pngSize->count() > 0 && png->count() == 0)
+        return usageError("--png-size is for --png, which is not given");
+    if (output->count() == 0 && png->count() == 0 && (force || uniqueNames))
+        return usageError(fmt::format("{} is for --output or --png, neither of which is given",
+                                      force ? "--force" : "--unique-names"));
+    if (output->count() == 0 && (ascii || !formatName.empty()))
         return usageError(
-            fmt::format("{} is for --output, which is not given", ascii         ? "--ascii"
-                                                                  : force       ? "--force"
-                                                                  : uniqueNames ? "--unique-names"
-                                                                                : "--format"));
+            fmt::format("{} is for --output, which is not given", ascii ? "--ascii" : "--format"));
+    if (png->count() > 0 && options.files.empty())
+        return usageError(
+            fmt::format("--png {} without a FILE to import: name the input too", pictureTarget));
+    if (png->count() > 0) {
+        options.picture.emplace();
+        options.picture->where.target = pictureTarget;
+        options.picture->where.force = force;
+        options.picture->where.uniqueNames = uniqueNames;
+        if (const std::string wrong = resolvePicture(*options.picture, options.files, pictureSize);
+            !wrong.empty())
+            return usageError(wrong);
+    }
     // The bundled sample is for a look at the tool: it is never written out over a file that
     // was named for the output and not for the input.
     if (output->count() > 0 && options.files.empty())

@@ -5,9 +5,18 @@
 #include <vector>
 
 #include "MeshOutput.h"
+#include "PictureOutput.h"
 #include "StlOptions.h"
 
 namespace stlio {
+
+// A file manager's request for a thumbnail (--thumbnail SIZE INPUT OUTPUT): the picture of one
+// file at most `size` pixels a side, and nothing else.
+struct ThumbnailRequest {
+    int size = 0;
+    std::string input; // a path or a file: URI
+    std::string output;
+};
 
 // What the user asked for.
 struct ToolOptions {
@@ -21,9 +30,12 @@ struct ToolOptions {
     bool jsonLines = false; // one JSON document per file, one a line
     int jobs = 1;           // files imported at once
 
-    std::optional<OutputSettings> output; // where the meshes are written (--output)
-    std::string html;                     // where the report page is written; empty: nowhere
-    bool splitSolids = false;             // import each solid of a file on its own
+    std::optional<OutputSettings> output;   // where the meshes are written (--output)
+    std::optional<PictureSettings> picture; // where their pictures are drawn (--png)
+    std::string html;                       // where the report page is written; empty: nowhere
+    bool splitSolids = false;               // import each solid of a file on its own
+
+    std::optional<ThumbnailRequest> thumbnail; // set: the run makes this thumbnail alone
 };
 
 // Parses the command line into `options`. Returns -1 when the tool should run; otherwise the

@@ -37,6 +37,7 @@
 #include "ReportStream.h"
 #include "SampleFile.h"
 #include "StandardInput.h"
+#include "Thumbnail.h"
 
 namespace {
 
@@ -57,10 +58,11 @@ std::string shownAs(const stlio::InputFile& input) {
     return input.path == "-" ? "<stdin>" : input.path;
 }
 
-// The output of each input, planned before any import; empty where two inputs would be written
-// to one file, which is told as a usage error.
+// The output of each input (of --output, or of --png as `option` names), planned before any
+// import; empty where two inputs would be written to one file, which is told as a usage error.
 std::optional<std::vector<stlio::OutputSettings>>
-planOutputs(const stlio::OutputSettings& run, const std::vector<stlio::InputFile>& inputs) {
+planOutputs(const stlio::OutputSettings& run, const std::vector<stlio::InputFile>& inputs,
+            const char* option) {
     std::vector<stlio::PlannedInput> planned;
     for (const stlio::InputFile& input : inputs)
         planned.push_back(
@@ -70,11 +72,12 @@ planOutputs(const stlio::OutputSettings& run, const std::vector<stlio::InputFile
     stlio::OutputPlan plan = stlio::planOutputs(run, planned);
     if (plan.clashes.empty())
         return std::move(plan.outputs);
-    fmt::print(
-        stderr,
-        "stlio: --output {}: inputs of one name would be written to one file, which would "
-        "keep only the last; --unique-names numbers them apart (NAME.stl, NAME-2.stl, ...)\n",
-        stlio::printablePath(run.target));
+    fmt::print(stderr,
+               "stlio: {} {}: inputs of one name would be written to one file, which would "
+               "keep only the last; --unique-names numbers them apart (NAME{}, NAME-2{}, ...)\n",
+               option, stlio::printablePath(run.target),
+               run.extension.empty() ? ".stl" : run.extension,
+               run.extension.empty() ? ".stl" : run.extension);
     constexpr std::size_t clashesListed = 10;
     for (std::size_t c = 0; c < plan.clashes.size() && c < clashesListed; ++c) {
         std::string line = "  " + stlio::printablePath(plan.clashes[c].path) + ":";
@@ -91,10 +94,11 @@ planOutputs(const stlio::OutputSettings& run, const std::vector<stlio::InputFile
     return std::nullopt;
 }
 
-// The report page's file: refused where it is an input of the run or the file --output writes,
-// which the page would replace or be replaced by.
+// The report page's file: refused where it is an input of the run or the file --output or --png
+// writes, which the page would replace or be replaced by.
 std::string pageClash(const std::string& page, const std::vector<stlio::InputFile>& inputs,
-                      const std::optional<stlio::OutputSettings>& output) {
+                      const std::optional<stlio::OutputSettings>& output,
+                      const std::optional<stlio::PictureSettings>& picture) {
     const stlio::FileIdentity file = stlio::identityOf(page);
     for (const stlio::InputFile& input : inputs)
         if ((file.known && input.path != "-" && stlio::identityOf(input.path) == file) ||
@@ -105,6 +109,11 @@ std::string pageClash(const std::string& page, const std::vector<stlio::InputFil
     if (output && !output->intoFolder &&
         (output->target == page || (file.known && stlio::identityOf(output->target) == file)))
         return fmt::format("--html {}: --output writes the mesh to this file",
+                           stlio::printablePath(page));
+    if (picture && !picture->where.intoFolder &&
+        (picture->where.target == page ||
+         (file.known && stlio::identityOf(picture->where.target) == file)))
+        return fmt::format("--html {}: --png writes the picture to this file",
                            stlio::printablePath(page));
     return {};
 }
@@ -134,6 +143,8 @@ int main(int argc, char** argv) {
     stlio::ToolOptions options;
     if (const int status = stlio::parseCommandLine(argc, argv, options); status >= 0)
         return status;
+    if (options.thumbnail)
+        return stlio::makeThumbnail(*options.thumbnail, options.stl);
 
     if (options.files.empty()) {
         const std::string sample = stlio::findSampleFile();
@@ -154,10 +165,18 @@ int main(int argc, char** argv) {
     std::vector<stlio::OutputSettings> outputs;
     if (options.output) {
         std::optional<std::vector<stlio::OutputSettings>> planned =
-            planOutputs(*options.output, inputs);
+            planOutputs(*options.output, inputs, "--output");
         if (!planned)
             return stlio::exitUsage;
         outputs = std::move(*planned);
+    }
+    std::vector<stlio::OutputSettings> pictures;
+    if (options.picture) {
+        std::optional<std::vector<stlio::OutputSettings>> planned =
+            planOutputs(options.picture->where, inputs, "--png");
+        if (!planned)
+            return stlio::exitUsage;
+        pictures = std::move(*planned);
     }
     for (const std::string& folder : skipped)
         fmt::print(stderr,
@@ -166,7 +185,8 @@ int main(int argc, char** argv) {
                    stlio::printablePath(folder));
 
     if (!options.html.empty())
-        if (const std::string clash = pageClash(options.html, inputs, options.output);
+        if (const std::string clash =
+                pageClash(options.html, inputs, options.output, options.picture);
             !clash.empty()) {
             fmt::print(stderr, "stlio: {}\nRun 'stlio --help' for the options.\n", clash);
             return stlio::exitUsage;
@@ -174,7 +194,7 @@ int main(int argc, char** argv) {
 
     // An interrupted run leaves no file half-written; before any thread starts, which inherits
     // the signals blocked.
-    if (options.output || !options.html.empty())
+    if (options.output || options.picture || !options.html.empty())
         stlio::removeWritesOnInterrupt();
 
     // The page's file is made before any import: one that cannot be written ends the run first.
@@ -238,6 +258,8 @@ int main(int argc, char** argv) {
         stlio::ImportSettings own = settings;
         if (!outputs.empty())
             own.output = outputs[i];
+        if (!pictures.empty())
+            own.picture = stlio::PictureSettings{pictures[i], options.picture->options};
         return input.path == "-" ? stlio::importOpenInput(standardInput->input(), own)
                                  : stlio::importFile(input.path, own);
     };

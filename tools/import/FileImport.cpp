@@ -333,10 +333,20 @@ std::string nonFiniteFacet(const ImportFrom& from, const std::string& path, bool
     return fmt::format("facet {} of the file (line {})", place.facet, place.line);
 }
 
-// Writes the mesh of the import of `name` (from `from`) whole, as the import built it.
-MeshSink writerFor(const OutputSettings& output, const std::string& name, const ImportFrom& from) {
-    return [&output, &name, from](const znGeom::CompactMesh& mesh,
-                                  const std::vector<std::uint32_t>& shellOf, FileReport& report) {
+// Writes the mesh of the import of `name` (from `from`) whole, as the import built it, and its
+// picture, where the settings ask for them.
+MeshSink writerFor(const ImportSettings& settings, const std::string& name,
+                   const ImportFrom& from) {
+    if (!settings.output && !settings.picture)
+        return {};
+    return [&settings, &name, from](const znGeom::CompactMesh& mesh,
+                                    const std::vector<std::uint32_t>& shellOf, FileReport& report) {
+        if (settings.picture)
+            writePicture(*settings.picture, name, name, mesh,
+                         findDefects(mesh, *report.mesh, shellOf), report);
+        if (!settings.output)
+            return;
+        const OutputSettings& output = *settings.output;
         OutputRecord record;
         const std::vector<unsigned char> flip = outwardFlips(*report.mesh, shellOf, record);
         const MeshPiece piece = viewPiece(report.title, mesh, flip);
@@ -464,8 +474,8 @@ FileReport importSolids(const ImportFrom& from, const std::string& shownAs,
         znTranslatorStl::stlFacts solidFacts;
         FileReport report = importWhole(source, solidShownAs(shownAs, index, solid.name),
                                         solidImportName(shownAs, index, solid.name), settings,
-                                        settings.output ? keep : MeshSink(), solidFacts,
-                                        {solid.firstLine, solid.lastLine});
+                                        settings.output || settings.picture ? keep : MeshSink(),
+                                        solidFacts, {solid.firstLine, solid.lastLine});
         report.solid =
             SolidPlace{index, escapeUnprintable(solid.name), solid.firstLine, solid.lastLine};
         // A solid without facets loses nothing: it is told as empty, not as a failure.
@@ -488,6 +498,11 @@ FileReport importSolids(const ImportFrom& from, const std::string& shownAs,
     }
     FileReport report = combineSolids(shownAs, std::move(reports),
                                       textOutsideSolids(from.descriptor, from.offset, facts));
+    if (settings.picture && !settings.output && !held.empty()) {
+        const WeldedPieces welded = weldPieces(std::move(held), settings.options, record);
+        writePicture(*settings.picture, shownAs, shownAs, *welded.mesh, findDefects(*welded.mesh),
+                     report);
+    }
     if (settings.output) {
         std::string title;
         for (const HeldPiece& piece : held)
@@ -495,6 +510,9 @@ FileReport importSolids(const ImportFrom& from, const std::string& shownAs,
         const std::size_t written = held.size();
         const WeldedPieces welded = weldPieces(std::move(held), settings.options, record);
         const MeshPiece whole = welded.view();
+        if (settings.picture)
+            writePicture(*settings.picture, shownAs, shownAs, *welded.mesh,
+                         findDefects(*welded.mesh), report);
         if (welded.trianglesCollapsed > 0)
             report.warnings.push_back(fmt::format(
                 "the merge tolerance {} collapsed {} where the solids meet, which {} not written",
@@ -527,8 +545,7 @@ FileReport importSource(const ImportFrom& from, const std::string& name,
                         const ImportSettings& settings) {
     znTranslatorStl::stlFacts facts;
     FileReport report =
-        importWhole(from, name, name, settings,
-                    settings.output ? writerFor(*settings.output, name, from) : MeshSink(), facts);
+        importWhole(from, name, name, settings, writerFor(settings, name, from), facts);
     if (report.outcome != Outcome::Malformed || !report.classified || report.binary ||
         facts.solids.size() < 2)
         return report;

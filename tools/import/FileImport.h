@@ -10,6 +10,7 @@
 
 #include "FileReport.h"
 #include "MeshOutput.h"
+#include "PictureOutput.h"
 #include "StlOptions.h"
 
 namespace znGeom {
@@ -35,6 +36,8 @@ struct ImportSettings {
     std::function<std::unique_ptr<ImportWatch>(const std::string& path, long long size)> watch;
     // Where the mesh of each complete import is written; none: nothing is written.
     std::optional<OutputSettings> output;
+    // Where the picture of each complete import's mesh is written; none: nothing is drawn.
+    std::optional<PictureSettings> picture;
     // A file of several ASCII solids, which the importer refuses, is imported solid by solid.
     bool splitSolids = false;
     // Set: each complete import's mesh is also kept as the report page shows it (report.view),

@@ -61,8 +61,10 @@ std::string baseName(const std::string& path) {
 }
 
 // The name in an --output folder of the mesh of the input named `shownAs`.
-std::string fileNameFor(MeshFormat format, const std::string& shownAs) {
-    return std::filesystem::path(baseName(shownAs)).replace_extension(extensionOf(format)).string();
+std::string fileNameFor(const OutputSettings& settings, const std::string& shownAs) {
+    return std::filesystem::path(baseName(shownAs))
+        .replace_extension(outputExtension(settings))
+        .string();
 }
 
 // The second and later inputs of one name, in input order, renamed to the first "STEM-N.EXT"
@@ -106,11 +108,14 @@ const char* extensionOf(MeshFormat format) noexcept {
     return "";
 }
 
+const char* outputExtension(const OutputSettings& settings) noexcept {
+    return settings.extension.empty() ? extensionOf(settings.format) : settings.extension.c_str();
+}
+
 std::string outputPathFor(const OutputSettings& settings, const std::string& shownAs) {
     if (!settings.intoFolder)
         return settings.target;
-    return (std::filesystem::path(settings.target) / fileNameFor(settings.format, shownAs))
-        .string();
+    return (std::filesystem::path(settings.target) / fileNameFor(settings, shownAs)).string();
 }
 
 FileIdentity identityOf(const std::string& path) {
@@ -132,7 +137,7 @@ OutputPlan planOutputs(const OutputSettings& run, const std::vector<PlannedInput
     std::vector<std::string> names(inputs.size());
     if (run.intoFolder) {
         for (std::size_t i = 0; i < inputs.size(); ++i)
-            names[i] = fileNameFor(run.format, inputs[i].shownAs);
+            names[i] = fileNameFor(run, inputs[i].shownAs);
         if (run.uniqueNames)
             numberApart(names, inputs);
     }
@@ -334,52 +339,68 @@ bool readOnly(const std::string& path, const struct stat& info) {
            ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
-// Writes the pieces to the file `record.path` names, made beside it and renamed over it, noting
-// whether a file was there and what kept it from being written. A link is written through: the
-// file it names is replaced and the link stays.
-void writeFile(const OutputSettings& settings, const std::string& inputPath,
-               std::span<const MeshPiece> pieces, const std::string& title, OutputRecord& record) {
+} // namespace
+
+PlacedFile placeFile(const OutputSettings& settings, const std::string& inputPath,
+                     const std::string& path,
+                     const std::function<std::string(const std::string& file)>& write) {
+    PlacedFile placed;
     std::error_code error;
     const std::string& folder = settings.intoFolder ? settings.target : settings.folder;
     if (!folder.empty() && !std::filesystem::create_directories(folder, error) && error) {
-        record.failure =
+        placed.failure =
             fmt::format("cannot make the folder {}: {}", printablePath(folder), error.message());
-        return;
+        return placed;
     }
-    std::string file = record.path;
+    std::string file = path;
     struct stat input {
     }, output{};
     if (::lstat(file.c_str(), &output) == 0 && S_ISLNK(output.st_mode)) {
         char* resolved = ::realpath(file.c_str(), nullptr);
         if (!resolved) {
-            record.failure = fmt::format("it is a link to a file that cannot be reached ({})",
+            placed.failure = fmt::format("it is a link to a file that cannot be reached ({})",
                                          std::strerror(errno));
-            return;
+            return placed;
         }
         file = resolved;
         std::free(resolved);
-        record.linkTarget = file;
+        placed.linkTarget = file;
     }
     if (::stat(file.c_str(), &output) == 0) {
         if (S_ISDIR(output.st_mode)) {
-            record.failure = "it is a folder";
-            return;
+            placed.failure = "it is a folder";
+            return placed;
         }
         if (::stat(inputPath.c_str(), &input) == 0 && sameFile(input, output) && !settings.force) {
-            record.failure = "it is the input file (--force replaces it)";
-            return;
+            placed.failure = "it is the input file (--force replaces it)";
+            return placed;
         }
         if (readOnly(file, output) && !settings.force) {
-            record.failure = "it is read-only (--force replaces it)";
-            return;
+            placed.failure = "it is read-only (--force replaces it)";
+            return placed;
         }
-        record.replaced = true;
+        placed.replaced = true;
     }
-    record.failure = writeMesh(file, settings.format, pieces, title);
-    if (!record.failure.empty()) {
-        record.replaced = false;
-        record.linkTarget.clear();
+    placed.failure = write(file);
+    if (!placed.failure.empty()) {
+        placed.replaced = false;
+        placed.linkTarget.clear();
     }
+    return placed;
+}
+
+namespace {
+
+// Writes the pieces to the file `record.path` names, noting whether a file was there and what
+// kept it from being written.
+void writeFile(const OutputSettings& settings, const std::string& inputPath,
+               std::span<const MeshPiece> pieces, const std::string& title, OutputRecord& record) {
+    PlacedFile placed = placeFile(settings, inputPath, record.path, [&](const std::string& file) {
+        return writeMesh(file, settings.format, pieces, title);
+    });
+    record.replaced = placed.replaced;
+    record.linkTarget = std::move(placed.linkTarget);
+    record.failure = std::move(placed.failure);
 }
 
 } // namespace

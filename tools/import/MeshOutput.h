@@ -28,6 +28,9 @@ struct OutputSettings {
     MeshFormat format = MeshFormat::stlBinary;
     bool force = false;       // the input file itself may be replaced
     bool uniqueNames = false; // inputs of one base name are numbered apart (part.stl, part-2.stl)
+    // The extension of the files written into a folder; empty: the format's (a picture's is
+    // ".png").
+    std::string extension;
 
     // Set by planOutputs() for one input: the folder made first where missing (the --output
     // folder), and why the plan refuses to write this input's mesh at all (empty: it does not).
@@ -83,8 +86,27 @@ inline constexpr const char* standardOutputName = "<stdout>";
 // The extension `format` writes: ".stl", ".ply", ".obj", ".off".
 const char* extensionOf(MeshFormat format) noexcept;
 
+// The extension of the files written into the folder `settings` names: ".png" for pictures, the
+// format's for meshes.
+const char* outputExtension(const OutputSettings& settings) noexcept;
+
 // The file the mesh of the input named `shownAs` is written to.
 std::string outputPathFor(const OutputSettings& settings, const std::string& shownAs);
+
+// Where a file the run writes for an input is put, and what came of it.
+struct PlacedFile {
+    bool replaced = false;  // a file of that name was there and is replaced
+    std::string linkTarget; // the file a link of that name names, written through
+    std::string failure;    // why nothing was written
+};
+
+// Writes the file `path` names for the input at `inputPath` through `write` (given the file to
+// write, it returns what went wrong or the empty string), once the folder `settings` names is
+// made: a link is written through (the file it names is replaced and the link stays), and a
+// folder, the input file and a read-only file are refused (the last two unless forced).
+PlacedFile placeFile(const OutputSettings& settings, const std::string& inputPath,
+                     const std::string& path,
+                     const std::function<std::string(const std::string& file)>& write);
 
 // One entry per triangle of a mesh of those measures, nonzero for the triangles to write turned:
 // those of a closed, consistently wound shell wound the wrong way for how it nests (a part

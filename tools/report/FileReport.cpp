@@ -25,6 +25,8 @@ ExitStatus exitStatusOf(const FileReport& report) noexcept {
         status = std::max(status, exitStatusOf(solid));
     if (report.output && !report.output->failure.empty())
         status = std::max(status, exitNotOpened);
+    if (report.picture && !report.picture->failure.empty())
+        status = std::max(status, exitNotOpened);
     return status;
 }
 

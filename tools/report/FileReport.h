@@ -53,6 +53,16 @@ struct OutputRecord {
     std::string failure; // why nothing was written; empty when the file was written
 };
 
+// What became of the picture of the mesh the run draws (--png, --thumbnail).
+struct PictureRecord {
+    std::string path; // as the user named it, with the folder where --png names one
+    int width = 0;
+    int height = 0;
+    bool replaced = false;  // a file of that name was there and is replaced
+    std::string linkTarget; // where `path` is a symbolic link: the file it names, written
+    std::string failure;    // why nothing was written; empty when the file was written
+};
+
 // Where one solid of a file of several is (--split-solids): its name as the file writes it
 // (printable) and its first and last line, counted from 1.
 struct SolidPlace {
@@ -107,7 +117,8 @@ struct FileReport {
     // The mesh as the report page shows it (--html), where the run asks for one.
     std::optional<PartView> view;
 
-    std::optional<OutputRecord> output; // where the run writes the mesh
+    std::optional<OutputRecord> output;   // where the run writes the mesh
+    std::optional<PictureRecord> picture; // where the run draws it
 
     // A file of several ASCII solids imported solid by solid (--split-solids): each solid's
     // own report, in file order; the file's outcome is then the worst of theirs.

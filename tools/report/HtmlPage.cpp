@@ -168,7 +168,7 @@ std::string pictureCell(const std::vector<const PartView*>& views) {
 
 std::string legend() {
     std::string out = "<p class=\"legend\">";
-    for (const ViewColour& c : viewColours)
+    for (const ViewColour& c : viewColours())
         if (c.legend)
             out += fmt::format("<span><i style=\"background:{}\"></i>{}</span>", c.hex, c.legend);
     return out + "</p>";
@@ -287,9 +287,9 @@ std::string pageEnd() {
                       "<p id=\"view-caption\"></p>\n";
     out += legend();
     out += "\n</div>\n</main>\n<script type=\"application/json\" id=\"colours\">{";
-    for (std::size_t c = 0; c < viewColours.size(); ++c)
-        out += fmt::format("{}\"{}\":\"{}\"", c == 0 ? "" : ",", viewColours[c].name,
-                           viewColours[c].hex);
+    const std::vector<ViewColour>& colours = viewColours();
+    for (std::size_t c = 0; c < colours.size(); ++c)
+        out += fmt::format("{}\"{}\":\"{}\"", c == 0 ? "" : ",", colours[c].name, colours[c].hex);
     out += "}</script>\n<script>\n";
     out += elementText(threeJs);
     out += "\n</script>\n<script>\n";

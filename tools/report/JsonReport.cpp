@@ -197,6 +197,10 @@ void writeFileMembers(JsonWriter& json, const FileReport& report, bool withTree)
         json.key("output");
         writeOutputJson(json, *report.output);
     }
+    if (report.picture) {
+        json.key("picture");
+        writePictureJson(json, *report.picture);
+    }
     if (!report.solids.empty()) {
         if (!report.mesh)
             json.key("warnings").strings(report.warnings);

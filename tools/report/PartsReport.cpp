@@ -51,7 +51,29 @@ std::string outsideInWords(const OutsideText& outside) {
     return fmt::format("{} text outside any solid: {}", lines, outside.text);
 }
 
+namespace {
+
+void printPictureFact(std::FILE* out, const PictureRecord& picture) {
+    if (!picture.failure.empty()) {
+        printFact(out, "not drawn",
+                  fmt::format("{}: {}", printablePath(picture.path), picture.failure));
+        return;
+    }
+    std::string text = fmt::format("{}: PNG, {} x {} pixels", printablePath(picture.path),
+                                   picture.width, picture.height);
+    if (!picture.linkTarget.empty())
+        text += fmt::format("; replaces {}, which the link names (the link stays)",
+                            printablePath(picture.linkTarget));
+    else if (picture.replaced)
+        text += "; replaces the file that was there";
+    printFact(out, "picture", text);
+}
+
+} // namespace
+
 void printOutputFact(std::FILE* out, const FileReport& report) {
+    if (report.picture)
+        printPictureFact(out, *report.picture);
     if (!report.output)
         return;
     const OutputRecord& output = *report.output;
@@ -83,6 +105,9 @@ void printOutputFailure(std::FILE* out, const FileReport& report) {
     if (report.output && !report.output->failure.empty())
         fmt::print(out, "stlio: cannot write {}: {}\n", printablePath(report.output->path),
                    report.output->failure);
+    if (report.picture && !report.picture->failure.empty())
+        fmt::print(out, "stlio: cannot write {}: {}\n", printablePath(report.picture->path),
+                   report.picture->failure);
 }
 
 void writeOutputJson(JsonWriter& json, const OutputRecord& output) {
@@ -102,6 +127,23 @@ void writeOutputJson(JsonWriter& json, const OutputRecord& output) {
         json.member("voidsTurned", output.voidsTurned);
     if (!output.failure.empty())
         json.member("error", output.failure);
+    json.endObject();
+}
+
+void writePictureJson(JsonWriter& json, const PictureRecord& picture) {
+    json.beginObject().member("path", picture.path);
+    writePathBytes(json, "path", picture.path);
+    json.member("format", "PNG")
+        .member("written", picture.failure.empty())
+        .member("width", static_cast<long long>(picture.width))
+        .member("height", static_cast<long long>(picture.height))
+        .member("replaced", picture.replaced);
+    if (!picture.linkTarget.empty()) {
+        json.member("linkTarget", picture.linkTarget);
+        writePathBytes(json, "linkTarget", picture.linkTarget);
+    }
+    if (!picture.failure.empty())
+        json.member("error", picture.failure);
     json.endObject();
 }
 

@@ -7,8 +7,7 @@
 
 #include <znGeom/CompactMesh.h>
 
-#include "DefectEdges.h"
-#include "Thumbnail.h"
+#include "MeshPicture.h"
 
 namespace stlio {
 
@@ -154,10 +153,19 @@ std::vector<std::uint16_t> edgePositions(const std::vector<MeshEdge>& edges,
     out.reserve(6 * shown);
     for (std::size_t s = 0; s < shown; ++s) {
         const MeshEdge& edge = edges[s * edges.size() / shown];
-        for (const std::uint32_t v : edge)
+        for (const std::uint32_t v : {edge.lower, edge.upper})
             out.insert(out.end(), q.begin() + 3 * v, q.begin() + 3 * v + 3);
     }
     return out;
+}
+
+// The picture of the table's row: square, without a legend (the page has its own).
+std::string thumbnailOf(const znGeom::CompactMesh& mesh, const MeshDefects& defects, int size) {
+    PictureOptions options;
+    options.width = options.height = size;
+    options.legend = false;
+    const std::vector<std::uint8_t> png = encodePng(renderMesh(mesh, defects, options));
+    return {png.begin(), png.end()};
 }
 
 } // namespace
@@ -199,9 +207,9 @@ PartView viewPart(const znGeom::CompactMesh& mesh, const MeshMeasures& measures,
     }
     buildTriangles(mesh, measures, shellOf, kept, q, shift, survive, bounds.triangles, view);
 
-    const DefectEdges defects = findDefectEdges(mesh, measures.census);
+    const MeshDefects defects = findDefects(mesh, measures, shellOf);
     const std::array<const std::vector<MeshEdge>*, defectKinds> kinds{
-        &defects.open, &defects.overused, &defects.inconsistent};
+        &defects.openEdges, &defects.overusedEdges, &defects.inconsistentEdges};
     std::size_t all = 0;
     for (const auto* kind : kinds)
         all += kind->size();
@@ -213,7 +221,7 @@ PartView viewPart(const znGeom::CompactMesh& mesh, const MeshMeasures& measures,
         view.edges[k] = edgePositions(*kinds[k], q, share);
     }
     if (bounds.thumbnail > 0)
-        view.thumbnail = thumbnailOf(mesh, measures, shellOf, defects, bounds.thumbnail);
+        view.thumbnail = thumbnailOf(mesh, defects, bounds.thumbnail);
     return view;
 }
 

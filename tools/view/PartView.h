@@ -24,8 +24,8 @@ struct ViewBounds {
     int thumbnail = 96;            // the picture's side in pixels; 0: no picture
 };
 
-// The kinds of defect edge, in the order of PartView::edges.
-enum class DefectKind { open, overused, inconsistent };
+// The kinds of defect edge in PartView::edges: used by one triangle, by more than two, run the
+// same way by both.
 constexpr std::size_t defectKinds = 3;
 
 struct PartView {
@@ -38,7 +38,7 @@ struct PartView {
     std::vector<std::uint32_t> triangles;
     std::size_t turnedFrom = 0;
     long long meshTriangles = 0; // before the reduction: the mesh's triangles the analysis keeps
-    // Per DefectKind: 6 quantised coordinates per edge (its two ends), and how many the mesh has.
+    // Per kind: 6 quantised coordinates per edge (its two ends), and how many the mesh has.
     std::array<std::vector<std::uint16_t>, defectKinds> edges;
     std::array<long long, defectKinds> meshEdges{};
     std::string thumbnail; // PNG bytes; empty where there is no picture
@@ -51,8 +51,8 @@ struct PartView {
 // Triangles with a NaN or infinite corner are left out. Beyond `bounds.triangles`, vertices are
 // clustered on the coarsest grid that keeps the bound (nearby vertices become one, triangles
 // that collapse go), and beyond what the coarsest grid keeps, every n-th triangle is shown;
-// beyond `bounds.edges`, every n-th defect edge. Linear in the mesh, but for the defect edges
-// (DefectEdges.h).
+// beyond `bounds.edges`, every n-th defect edge. The picture is MeshPicture.h's. Linear in the
+// mesh.
 PartView viewPart(const znGeom::CompactMesh& mesh, const MeshMeasures& measures,
                   const std::vector<std::uint32_t>& shellOf, const ViewBounds& bounds);
 

@@ -403,17 +403,19 @@ int writeAndClose(int fd, MeshFormat format, std::span<const MeshPiece> pieces,
 
 } // namespace
 
-std::string writeMesh(const std::string& path, MeshFormat format, std::span<const MeshPiece> pieces,
-                      std::string_view title) {
-    if (std::string problem = checkPieces(format, pieces); !problem.empty())
-        return problem;
+namespace {
+
+// Writes through `write` (given the new file's descriptor, which it closes; it returns the errno
+// of its first failure or 0) to a file made beside `path` and renamed over it. The file replaced
+// keeps its permissions, and its owner and group where this user may give them (the owner first:
+// a change of owner clears the set-user-ID bit the mode may restore). Where it may not, the file
+// is this user's, as a new file would be.
+template <typename Write>
+std::string writeBeside(const std::string& path, const Write& write) {
     std::string temporary;
     const int fd = createBeside(path, temporary);
     if (fd < 0)
         return std::string("cannot create a file beside it: ") + std::strerror(errno);
-    // The file replaced keeps its permissions, and its owner and group where this user may give
-    // them (the owner first: a change of owner clears the set-user-ID bit the mode may restore).
-    // Where it may not, the file is this user's, as a new file would be.
     struct stat replaced {};
     if (::stat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
         [[maybe_unused]] const bool owned =
@@ -421,10 +423,37 @@ std::string writeMesh(const std::string& path, MeshFormat format, std::span<cons
             ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) == 0;
         ::fchmod(fd, replaced.st_mode & 07777);
     }
-    const int error = finishBeside(temporary, path, writeAndClose(fd, format, pieces, title));
+    const int error = finishBeside(temporary, path, write(fd));
     if (error != 0)
         return std::string("cannot write: ") + std::strerror(error);
     return {};
+}
+
+} // namespace
+
+std::string writeMesh(const std::string& path, MeshFormat format, std::span<const MeshPiece> pieces,
+                      std::string_view title) {
+    if (std::string problem = checkPieces(format, pieces); !problem.empty())
+        return problem;
+    return writeBeside(path, [&](int fd) { return writeAndClose(fd, format, pieces, title); });
+}
+
+std::string writeFileBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
+    return writeBeside(path, [&](int fd) {
+        int error = 0;
+        for (std::size_t put = 0; put < bytes.size() && error == 0;) {
+            const ssize_t n = ::write(fd, bytes.data() + put, bytes.size() - put);
+            if (n > 0)
+                put += static_cast<std::size_t>(n);
+            else if (n < 0 && errno != EINTR)
+                error = errno;
+            else if (n == 0)
+                error = EIO;
+        }
+        if (::close(fd) != 0 && error == 0)
+            error = errno;
+        return error;
+    });
 }
 
 std::string writeMeshTo(int descriptor, MeshFormat format, std::span<const MeshPiece> pieces,

@@ -4,6 +4,7 @@
 // OFF. The writer takes the mesh as it is given (corner order included: the caller decides the
 // winding) and never reads or changes the host's objects.
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -56,6 +57,11 @@ struct MeshPiece {
 // Returns the empty string on success, otherwise what went wrong, in words.
 std::string writeMesh(const std::string& path, MeshFormat format, std::span<const MeshPiece> pieces,
                       std::string_view title);
+
+// Writes `bytes` to `path` as writeMesh() writes a mesh: whole or not at all, through a new file
+// beside it renamed over `path`, which abandonWrites() removes. For the other files the run
+// writes (its pictures). Returns the empty string on success, otherwise what went wrong.
+std::string writeFileBytes(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // For a run that is being interrupted: removes the files writeMesh() is writing now, and makes
 // every write begun or finished after it fail, so that no file is left half-written or appears

@@ -1,0 +1,74 @@
+#pragma once
+
+// The pixels and depths a picture is drawn into, and the two things drawn: triangles of the
+// surface and lines over it. Corners are in 1/16 pixel (pixel (i, j) has its centre at
+// (16i + 8, 16j + 8), y down); a pixel belongs to the triangles that hold its centre, the edge
+// two triangles share to exactly one of them, so a closed surface covers each pixel of its
+// outline once and shows no cracks, and every coverage test is exact in integers.
+
+#include <cstdint>
+#include <vector>
+
+namespace stlio::detail {
+
+inline constexpr int subpixelBits = 4;
+
+// A corner on the picture: x and y in 1/16 pixel, depth growing towards the viewer.
+struct ScreenPoint {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    double depth = 0.0;
+};
+
+struct Rgba {
+    std::uint8_t r = 0, g = 0, b = 0, a = 0;
+};
+
+// The pixels of a column range and row range that a triangle's box holds: empty for a triangle
+// that covers no pixel centre's row or column, so that those are skipped at once.
+struct PixelBox {
+    int x0 = 0, x1 = -1; // inclusive
+    int y0 = 0, y1 = -1;
+    bool empty() const noexcept { return x0 > x1 || y0 > y1; }
+};
+
+class Canvas {
+public:
+    Canvas(int width, int height);
+
+    int width() const noexcept { return w; }
+    int height() const noexcept { return h; }
+
+    PixelBox boxOf(const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c) const noexcept;
+
+    // The triangle in `colour` (opaque) where it is nearer than what is drawn; at equal depth
+    // the first drawn stays. `box` is boxOf(a, b, c), not empty.
+    void fillTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, const PixelBox& box,
+                      Rgba colour);
+
+    // Where the triangle lies more than `bias` behind the surface, `colour` mixed into the kept
+    // surface by a third: a shell seen through what hides it.
+    void showHiddenTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, const PixelBox& box,
+                            Rgba colour, double bias);
+
+    // Keeps the surface as drawn so far, which the faded stretches of lines are mixed into.
+    void keepSurface() { surface = pixels; }
+
+    // A line from a to b. Where it lies within `bias` behind the surface or nearer, `thickness`
+    // pixels wide in `colour`; where the surface hides it (`hidden`), one pixel wide, mixed half
+    // into the kept surface. Each pass draws only its own stretches.
+    void drawLine(const ScreenPoint& a, const ScreenPoint& b, Rgba colour, int thickness,
+                  double bias, bool hidden);
+
+    void setPixel(int x, int y, Rgba colour) noexcept;
+    std::vector<std::uint8_t> takePixels() { return std::move(pixels); }
+
+private:
+    int w;
+    int h;
+    std::vector<std::uint8_t> pixels; // RGBA, rows from the top
+    std::vector<std::uint8_t> surface;
+    std::vector<double> depths; // -infinity where nothing is drawn
+};
+
+} // namespace stlio::detail

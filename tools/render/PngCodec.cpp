@@ -1,0 +1,65 @@
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include <png.h>
+
+#include "MeshPicture.h"
+
+namespace stlio {
+
+namespace {
+
+// libpng's simplified interface: no jumps out of the encoder, its failure in the image's
+// message.
+png_image imageOf(int width, int height) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    return image;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> encodePng(const Picture& picture) {
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.rgba.size() !=
+            4 * static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height))
+        throw std::runtime_error("the picture's size and its pixels disagree");
+    png_image image = imageOf(picture.width, picture.height);
+    png_alloc_size_t size = 0;
+    // The first call measures, the second writes.
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, picture.rgba.data(), 0, nullptr))
+        throw std::runtime_error(std::string("PNG encoder: ") + image.message);
+    std::vector<std::uint8_t> bytes(size);
+    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, picture.rgba.data(), 0, nullptr))
+        throw std::runtime_error(std::string("PNG encoder: ") + image.message);
+    bytes.resize(size);
+    return bytes;
+}
+
+Picture decodePng(const std::vector<std::uint8_t>& bytes) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+        throw std::runtime_error(std::string("PNG decoder: ") + image.message);
+    if (image.width > static_cast<png_uint_32>(maxPictureSide) ||
+        image.height > static_cast<png_uint_32>(maxPictureSide)) {
+        png_image_free(&image);
+        throw std::runtime_error("PNG decoder: larger than any picture this tool draws");
+    }
+    image.format = PNG_FORMAT_RGBA;
+    Picture picture;
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    picture.rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr))
+        throw std::runtime_error(std::string("PNG decoder: ") + image.message);
+    return picture;
+}
+
+} // namespace stlio
