@@ -1,4 +1,5 @@
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -30,15 +31,14 @@ std::vector<std::uint8_t> encodePng(const Picture& picture) {
             4 * static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height))
         throw std::runtime_error("the picture's size and its pixels disagree");
     png_image image = imageOf(picture.width, picture.height);
-    png_alloc_size_t size = 0;
-    // The first call measures, the second writes.
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, picture.rgba.data(), 0, nullptr))
+    // Room for the largest PNG of the picture's size, so that it is encoded once: a call that
+    // only measures compresses the whole picture too.
+    // Left uninitialised: of a large picture's room only the pages written are touched.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+    const std::unique_ptr<std::uint8_t[]> room(new std::uint8_t[size]);
+    if (!png_image_write_to_memory(&image, room.get(), &size, 0, picture.rgba.data(), 0, nullptr))
         throw std::runtime_error(std::string("PNG encoder: ") + image.message);
-    std::vector<std::uint8_t> bytes(size);
-    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, picture.rgba.data(), 0, nullptr))
-        throw std::runtime_error(std::string("PNG encoder: ") + image.message);
-    bytes.resize(size);
-    return bytes;
+    return {room.get(), room.get() + size};
 }
 
 Picture decodePng(const std::vector<std::uint8_t>& bytes) {
