@@ -33,6 +33,9 @@ std::vector<std::uint8_t> encodePng(const Picture& picture) {
     png_image image = imageOf(picture.width, picture.height);
     // Room for the largest PNG of the picture's size, so that it is encoded once: a call that
     // only measures compresses the whole picture too.
+    // Filters and compression chosen for speed: the tool's pictures (flat shading on one
+    // background) come out about as small, in half the time.
+    image.flags |= PNG_IMAGE_FLAG_FAST;
     // Left uninitialised: of a large picture's room only the pages written are touched.
     png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
     const std::unique_ptr<std::uint8_t[]> room(new std::uint8_t[size]);
