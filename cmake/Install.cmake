@@ -59,6 +59,10 @@ install(TARGETS STLIO
 
 if(TARGET stlio)
     install(TARGETS stlio RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
+    # File managers that follow the freedesktop thumbnailer convention draw STL files' icons
+    # with stlio --thumbnail.
+    install(FILES ${PROJECT_SOURCE_DIR}/tools/cli/stlio.thumbnailer
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers COMPONENT tool)
 endif()
 # The sample part, which stlio imports when no file is named, and the example host program.
 install(FILES

@@ -25,6 +25,7 @@
 #include "JsonReport.h"
 #include "MeshAnalysis.h"
 #include "MeshOutput.h"
+#include "MeshPicture.h"
 #include "MeshWriter.h"
 #include "OptionGate.h"
 #include "ShellNesting.h"
@@ -148,6 +149,23 @@ std::string reportFile(const std::string& path, bool merge, float tolerance, boo
 using VertexArray = py::array_t<float, py::array::c_style>;
 using TriangleArray = py::array_t<std::int32_t, py::array::c_style>;
 
+// A mesh of the host's holding copies of `vertices` (V x 3) and `triangles` (T x 3), made
+// while the interpreter's lock is held, so that no thread changes the arrays under what follows.
+zn::Reference<znGeom::CompactMesh> meshOf(const VertexArray& vertices,
+                                          const TriangleArray& triangles) {
+    const auto vertexCount = static_cast<int>(vertices.shape(0));
+    const auto triangleCount = static_cast<int>(triangles.shape(0));
+    zn::Reference<znGeom::CompactMesh> mesh(new znGeom::CompactMesh(
+        vertexCount,
+        vertexCount ? reinterpret_cast<const znGeom::MeshVertex*>(vertices.data()) : nullptr,
+        nullptr, nullptr, nullptr));
+    mesh->resizeTriangleArray(triangleCount);
+    if (triangleCount)
+        std::memcpy(mesh->getTrianglesRaw(), triangles.data(),
+                    3 * static_cast<std::size_t>(triangleCount) * sizeof(std::int32_t));
+    return mesh;
+}
+
 // The errno whose text ends the writer's words ("cannot write: No space left on device"), for
 // the OSError the module raises; EIO where none does.
 int errnoOfWords(const std::string& words) {
@@ -173,16 +191,8 @@ py::dict writeFile(const std::string& path, const std::string& extension, bool a
     const std::optional<stlio::MeshFormat> format = stlio::formatOfPath("." + extension, ascii);
     if (!format)
         throw py::value_error("unknown format " + extension);
-    const auto vertexCount = static_cast<int>(vertices.shape(0));
     const auto triangleCount = static_cast<int>(triangles.shape(0));
-    const zn::Reference<znGeom::CompactMesh> mesh(new znGeom::CompactMesh(
-        vertexCount,
-        vertexCount ? reinterpret_cast<const znGeom::MeshVertex*>(vertices.data()) : nullptr,
-        nullptr, nullptr, nullptr));
-    mesh->resizeTriangleArray(triangleCount);
-    if (triangleCount)
-        std::memcpy(mesh->getTrianglesRaw(), triangles.data(),
-                    3 * static_cast<std::size_t>(triangleCount) * sizeof(std::int32_t));
+    const zn::Reference<znGeom::CompactMesh> mesh = meshOf(vertices, triangles);
     stlio::OutputRecord record;
     std::string failure;
     {
@@ -211,6 +221,32 @@ py::dict writeFile(const std::string& path, const std::string& extension, bool a
     out["voids_turned"] = record.voidsTurned;
     out["shells_as_given"] = record.shellsAsImported;
     return out;
+}
+
+// The tool's picture of the mesh, its defects found by the tool's analysis, drawn without the
+// interpreter's lock: an H x W x 4 array of RGBA bytes over the picture's own storage, or (`png`)
+// the PNG file's bytes.
+py::object renderMesh(const VertexArray& vertices, const TriangleArray& triangles, int width,
+                      int height, bool legend, bool png) {
+    const zn::Reference<znGeom::CompactMesh> mesh = meshOf(vertices, triangles);
+    auto* picture = new stlio::Picture;
+    std::vector<std::uint8_t> bytes;
+    try {
+        py::gil_scoped_release unlocked;
+        *picture = stlio::renderMesh(*mesh, stlio::findDefects(*mesh), {width, height, legend});
+        if (png)
+            bytes = stlio::encodePng(*picture);
+    } catch (...) {
+        delete picture;
+        throw;
+    }
+    if (png) {
+        delete picture;
+        return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    const py::capsule owner(picture, [](void* p) { delete static_cast<stlio::Picture*>(p); });
+    return py::array_t<std::uint8_t>({py::ssize_t{height}, py::ssize_t{width}, py::ssize_t{4}},
+                                     picture->rgba.data(), owner);
 }
 
 } // namespace
@@ -252,4 +288,8 @@ PYBIND11_MODULE(_stlio, module) {
         py::arg("triangles"), py::arg("name"), py::arg("title"),
         "Writes vertex and triangle arrays through the stlio tool's writers, each closed shell "
         "turned by its nesting; returns a dict of the triangle and shell counts.");
+    module.def("render_mesh", &renderMesh, py::arg("vertices"), py::arg("triangles"),
+               py::arg("width"), py::arg("height"), py::arg("legend"), py::arg("png"),
+               "The stlio tool's picture of vertex and triangle arrays, its defects marked: an "
+               "H x W x 4 uint8 array of RGBA, or with png the bytes of a PNG file.");
 }

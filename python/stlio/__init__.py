@@ -21,7 +21,7 @@ from . import _stlio
 from ._version import __version__
 
 __all__ = ["Mesh", "Written", "StlError", "StlOpenError", "StlDataError", "read", "report",
-           "write", "__version__"]
+           "render", "write", "__version__"]
 
 
 class StlError(Exception):
@@ -96,6 +96,11 @@ class Mesh:
     def __repr__(self):
         return (f"<stlio.Mesh {self.format} {self.title!r}: {len(self.vertices)} vertices, "
                 f"{len(self.triangles)} triangles>")
+
+    def _repr_png_(self):
+        """The mesh as Jupyter shows it: the tool's 256 x 256 picture, as PNG bytes."""
+        vertices, triangles = _picture_arrays(self.vertices, self.triangles)
+        return _stlio.render_mesh(vertices, triangles, 256, 256, True, True)
 
 
 def _file_name(path):
@@ -356,3 +361,71 @@ def write(path, mesh, triangles=None, *, format=None, ascii=False, force=False, 
     written_format = "ASCII STL" if ascii else _FORMAT_NAMES[extension]
     return Written(path=name, file=os.fsdecode(file), format=written_format, replaced=replaced,
                    **counts)
+
+
+_MAX_PICTURE_SIDE = 8192
+
+
+def _picture_size(size):
+    """(width, height) from an int (a square) or a pair of ints, each 1 to 8192."""
+    if isinstance(size, (int, np.integer)) and not isinstance(size, bool):
+        sides = (int(size), int(size))
+    elif (isinstance(size, (tuple, list)) and len(size) == 2 and
+          all(isinstance(s, (int, np.integer)) and not isinstance(s, bool) for s in size)):
+        sides = (int(size[0]), int(size[1]))
+    else:
+        raise TypeError(f"size must be an int or a (width, height) pair of ints, not {size!r}")
+    if not all(1 <= s <= _MAX_PICTURE_SIDE for s in sides):
+        raise ValueError(f"size {size!r}: each side is 1 to {_MAX_PICTURE_SIDE} pixels")
+    return sides
+
+
+def _picture_arrays(vertices, triangles):
+    """The arrays as the renderer takes them (V x 3 float32, T x 3 int32, C order). Unlike the
+    writers, it takes any coordinate and index: a triangle with a vertex that is not finite, or
+    an index outside the vertices, is left out of the picture."""
+    vertices = np.asarray(vertices)
+    triangles = np.asarray(triangles)
+    if vertices.dtype.kind not in "fiu":
+        raise TypeError(f"vertices must be an array of real numbers, not {vertices.dtype}")
+    if triangles.dtype.kind not in "iu":
+        raise TypeError(f"triangles must be an array of integers, not {triangles.dtype}")
+    if vertices.ndim != 2 or vertices.shape[1] != 3:
+        raise ValueError(f"vertices must have the shape (V, 3), not {vertices.shape}")
+    if triangles.ndim != 2 or triangles.shape[1] != 3:
+        raise ValueError(f"triangles must have the shape (T, 3), not {triangles.shape}")
+    if len(vertices) > _INT32_MAX or len(triangles) > _INT32_MAX:
+        raise ValueError("more than 2**31 - 1 vertices or triangles")
+    with np.errstate(all="ignore"):
+        points = np.ascontiguousarray(vertices, dtype=np.float32)
+    if triangles.dtype.itemsize == 4 and triangles.flags.c_contiguous:
+        corners = triangles.view(np.int32)  # an index past 2**31 reads as negative: left out
+    else:
+        corners = np.ascontiguousarray(
+            np.where((triangles < 0) | (triangles > _INT32_MAX), -1, triangles), dtype=np.int32)
+    return points, corners
+
+
+def render(source, size=256, *, legend=True, merge=True, tolerance=None, remove_duplicates=True):
+    """The ``stlio`` tool's picture of a mesh (``stlio --png``), as an H x W x 4 ``uint8`` NumPy
+    array of RGBA, rows from the top; the background is transparent (alpha 0).
+
+    ``source`` is a :class:`Mesh` or a path, imported as :func:`read` imports it (with
+    ``merge``, ``tolerance`` and ``remove_duplicates``). ``size`` is an int for a square, or a
+    ``(width, height)`` pair, each side 1 to 8192 pixels. The view is fixed: isometric from the
+    upper front right (+z up), fitted to the mesh's box. The defects the tool's analysis finds
+    are marked, each in its colour: edges used by one triangle red, by more than two magenta,
+    run the same way by their two triangles orange, and shells facing the wrong way tinted
+    blue; with ``legend`` (the default) a legend names those present where the picture has room.
+    The same mesh gives the same pixels on every machine. The drawing releases the interpreter's
+    lock.
+
+    Raises what :func:`read` raises for a path, ``TypeError`` or ``ValueError`` for a bad size
+    or bad arrays, and ``MemoryError`` when the picture cannot be held.
+    """
+    width, height = _picture_size(size)
+    if not isinstance(source, Mesh):
+        source = read(source, merge=merge, tolerance=tolerance,
+                      remove_duplicates=remove_duplicates)
+    vertices, triangles = _picture_arrays(source.vertices, source.triangles)
+    return _stlio.render_mesh(vertices, triangles, width, height, bool(legend), False)

@@ -35,6 +35,7 @@ class Mesh:
     path: str
     @property
     def faces(self) -> npt.NDArray[np.uint32]: ...
+    def _repr_png_(self) -> bytes: ...
 
 def read(
     path: _Path,
@@ -74,3 +75,13 @@ def write(
     force: bool = False,
     title: str | None = None,
 ) -> Written: ...
+
+def render(
+    source: Mesh | _Path,
+    size: int | tuple[int, int] = 256,
+    *,
+    legend: bool = True,
+    merge: bool = True,
+    tolerance: float | None = None,
+    remove_duplicates: bool = True,
+) -> npt.NDArray[np.uint8]: ...

@@ -171,7 +171,7 @@ done <<EOF
 libstlio1 $lib/libSTLIO.so.1 ${private[*]/%/.so.1}
 libstlio-dev $lib/libSTLIO.so ${private[*]/%/.so} usr/include/STLIO/stlImport.h usr/include/STLIO/host/znBase/AppOutput.h usr/include/STLIO/host/znModelDefn/all.h $lib/cmake/STLIO/STLIOConfig.cmake $lib/pkgconfig/stlio.pc
 python3-stlio $module/$core $module/__init__.py $module/__init__.pyi $module/py.typed $module/_version.py $module/dask.py
-stlio usr/bin/stlio usr/share/man/man1/stlio.1.gz usr/share/stlio/bracket.stl usr/share/stlio/bracket-binary.stl usr/share/stlio/examples/host/CMakeLists.txt usr/share/stlio/examples/host/stl_host.cpp usr/share/doc/stlio/README.md.gz usr/share/doc/stlio/CHANGELOG.md.gz
+stlio usr/bin/stlio usr/share/man/man1/stlio.1.gz usr/share/thumbnailers/stlio.thumbnailer usr/share/stlio/bracket.stl usr/share/stlio/bracket-binary.stl usr/share/stlio/examples/host/CMakeLists.txt usr/share/stlio/examples/host/stl_host.cpp usr/share/doc/stlio/README.md.gz usr/share/doc/stlio/CHANGELOG.md.gz
 EOF
 for package in "${packages[@]}"; do
     doc=$scratch/$package/usr/share/doc/$package
@@ -224,6 +224,23 @@ $out"
 { [[ $out == /usr/share/stlio/bracket.stl* ]] && grep -qF "$sample_mesh_line" <<<"$out"; } ||
     fail "the installed stlio printed:
 $out"
+
+echo "== the installed thumbnailer entry, run as a file manager runs it"
+# Its Exec line with the size, the input and the output put in, as a word list.
+exec_line=$(sed -n 's/^Exec=//p' /usr/share/thumbnailers/stlio.thumbnailer)
+[[ -n $exec_line ]] || fail "/usr/share/thumbnailers/stlio.thumbnailer has no Exec line"
+read -r -a words <<<"$exec_line"
+thumb=$scratch/thumbnail.png
+for i in "${!words[@]}"; do
+    case ${words[$i]} in
+    %s) words[i]=128 ;;
+    %i) words[i]=/usr/share/stlio/bracket.stl ;;
+    %o) words[i]=$thumb ;;
+    esac
+done
+(cd / && env -u DISPLAY "${words[@]}") || fail "the thumbnailer's command failed: ${words[*]}"
+[[ $(file -b "$thumb") == "PNG image data, 128 x 128, 8-bit/color RGBA"* ]] ||
+    fail "the thumbnail is not a 128 x 128 PNG: $(file -b "$thumb")"
 
 echo "== the example host program through find_package(STLIO), and through pkg-config"
 # Without the build's run paths, as once installed: the packages' own run path finds the host

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -54,11 +55,11 @@ constexpr bool boundMemory = true;
 
 // Past the time bound the run ends as failed: whatever is being written is removed first, and
 // nothing begun after is written.
-void startWatchdog(unsigned seconds, std::string shown) {
+void startWatchdog(double seconds, std::string shown) {
     std::thread([seconds, shown = std::move(shown)] {
-        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         abandonWrites();
-        fmt::print(stderr, "stlio: {}: no thumbnail: it took longer than {} s\n", shown, seconds);
+        fmt::print(stderr, "stlio: {}: no thumbnail: it took longer than {:g} s\n", shown, seconds);
         std::fflush(stderr);
         ::_exit(exitNotOpened);
     }).detach();
@@ -68,8 +69,12 @@ void startWatchdog(unsigned seconds, std::string shown) {
 
 ThumbnailBounds thumbnailBounds() {
     ThumbnailBounds bounds;
-    bounds.seconds = static_cast<unsigned>(
-        std::min<unsigned long long>(boundFrom("STLIO_THUMBNAIL_SECONDS", bounds.seconds), 86400));
+    if (const char* text = std::getenv("STLIO_THUMBNAIL_SECONDS"); text && *text) {
+        char* end = nullptr;
+        const double value = std::strtod(text, &end);
+        if (*end == '\0' && value > 0 && value <= 86400)
+            bounds.seconds = value;
+    }
     bounds.megabytes = boundFrom("STLIO_THUMBNAIL_MEGABYTES", bounds.megabytes);
     return bounds;
 }

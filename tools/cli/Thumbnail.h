@@ -7,11 +7,11 @@
 
 namespace stlio {
 
-// The bounds a thumbnail is made within: STLIO_THUMBNAIL_SECONDS (default 30) of wall-clock time
-// and STLIO_THUMBNAIL_MEGABYTES (default 2048) of address space, where the environment sets
-// them to a whole number above 0.
+// The bounds a thumbnail is made within: STLIO_THUMBNAIL_SECONDS (default 30; a decimal number
+// above 0) of wall-clock time and STLIO_THUMBNAIL_MEGABYTES (default 2048; a whole number above
+// 0) of address space, where the environment sets them.
 struct ThumbnailBounds {
-    unsigned seconds = 30;
+    double seconds = 30;
     unsigned long long megabytes = 2048;
 };
 ThumbnailBounds thumbnailBounds();

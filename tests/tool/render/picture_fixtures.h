@@ -116,4 +116,17 @@ inline MeshParts brokenCube() {
     return cube;
 }
 
+// The facets of `parts`, as a file holds them, for the tool to read.
+inline std::vector<Facet> facetsOf(const MeshParts& parts) {
+    std::vector<Facet> facets;
+    for (const znGeom::MeshTriangle& t : parts.triangles) {
+        const auto corner = [&](int v) {
+            const znGeom::MeshVertex& p = parts.points[static_cast<std::size_t>(v)];
+            return Vec3{p.x, p.y, p.z};
+        };
+        facets.push_back({{0, 0, 0}, corner(t.a), corner(t.b), corner(t.c)});
+    }
+    return facets;
+}
+
 } // namespace stltest
