@@ -3,7 +3,8 @@
 # Installs BUILD_DIR to a scratch prefix and builds stlio from SOURCE_DIR/tools as a project of
 # its own against it, through find_package(STLIO): the tool needs nothing of libSTLIO that the
 # package does not install, the stand-in's extension header included. The tool so built reports
-# on the installed sample byte for byte as the installed stlio does.
+# on the installed sample byte for byte as the installed stlio does, and writes the same report
+# page, with the three.js its build embeds (Debian's libjs-three, which that build needs).
 set -euo pipefail
 test_name="tool build test"
 # shellcheck source=common.sh
@@ -45,5 +46,13 @@ cmp -s "$scratch/installed.json" "$scratch/built.json" || fail "the two reports 
 $(diff "$scratch/installed.json" "$scratch/built.json" | head -20)"
 # The clean-up counts come from the stand-in's extension: the installed header was used.
 grep -q '"verticesMerged": 1436' "$scratch/built.json" || fail "no clean-up counts in the report"
+
+echo "== the report page of the tool so built: three.js (libjs-three) embedded, as in the installed one"
+"$scratch/tool/stlio" -q --html "$scratch/built.html" "$sample" >/dev/null ||
+    fail "the stlio built against the install did not write the report page"
+"$prefix/bin/stlio" -q --html "$scratch/installed.html" "$sample" >/dev/null ||
+    fail "the installed stlio did not write the report page"
+grep -q 'REVISION="[0-9]*"' "$scratch/built.html" || fail "no three.js in the page"
+cmp -s "$scratch/installed.html" "$scratch/built.html" || fail "the two report pages differ"
 
 echo "tool build test: passed"
