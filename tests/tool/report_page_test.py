@@ -7,7 +7,8 @@ Writes a small collection (a sound cube; the cube open, with a facet reversed, i
 with an edge used three times; a file that is not STL; a sphere beyond the view's bound; cubes
 whose names are HTML), runs `stlio --html` over it and checks the page as a file: one row per
 file with the figures --jsonl gives, every name escaped, nothing outside the page referred to,
-the large mesh reduced in the view only, and the page refused or left alone where it must be.
+the large mesh reduced in the view only, the page refused or left alone where it must be, and
+nothing left of it when the run is stopped.
 
 With --browser the page is opened in headless Chromium (skipped, exit 77, where it is absent):
 the table's rows, the filter that leaves the broken files, sorting, a click that shows a part in
@@ -23,10 +24,12 @@ import math
 import os
 import re
 import shutil
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import zlib
 
 SKIP = 77
@@ -260,6 +263,29 @@ def refusal_checks(stlio, folder, scratch):
     check(result.returncode == 64, "--html naming a folder is a usage error")
 
 
+def interruption_checks(stlio, folder, scratch):
+    # Stopped while it writes, the run leaves neither the page nor its .part file: many links to
+    # the sphere keep it busy for a while after the page's file is made.
+    many = os.path.join(scratch, "many")
+    os.mkdir(many)
+    for i in range(400):
+        os.symlink(os.path.join(folder, "sphere.stl"), os.path.join(many, f"{i:03d}.stl"))
+    out = os.path.join(scratch, "stopped")
+    os.mkdir(out)
+    run = subprocess.Popen([stlio, "-q", "--html", os.path.join(out, "r.html"), many],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(2000):
+        if os.listdir(out) or run.poll() is not None:
+            break
+        time.sleep(0.005)
+    made = os.listdir(out)
+    run.send_signal(signal.SIGTERM)
+    status = run.wait()
+    check(made and made[0].endswith(".part"), f"the page is written through a .part file: {made}")
+    check(status == -signal.SIGTERM, f"the run ends as killed by SIGTERM: {status}")
+    check(os.listdir(out) == [], f"nothing is left of a stopped run: {os.listdir(out)}")
+
+
 # The browser's part: a copy of the page with a hook at the top of its head that records errors,
 # and a script at the end of its body that works the page as a person would and writes what it
 # saw into the DOM, which --dump-dom prints.
@@ -439,6 +465,7 @@ def main():
         else:
             page_checks(args.stlio, folder, files, page)
             refusal_checks(args.stlio, folder, scratch)
+            interruption_checks(args.stlio, folder, scratch)
     print(f"{'FAILED' if failures else 'passed'}: {len(failures)} of the checks failed")
     return 1 if failures else 0
 
