@@ -178,8 +178,14 @@ TEST(Thumbnailer, HostileOrBrokenInputFailsCleanly) {
          "not a path or a file: URI on this machine"},
         {"time bound", large, "0.001", "2048", "no thumbnail: it took longer than 0.001 s"},
     };
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-    // The sanitizers' shadow memory leaves no room for an address-space bound.
+    // The sanitizers' shadow memory leaves no room for an address-space bound (GCC says so by
+    // __SANITIZE_ADDRESS__, clang by __has_feature).
+#if defined(__has_feature)
+#define STLIO_TEST_SANITIZED __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#else
+#define STLIO_TEST_SANITIZED 0
+#endif
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !(STLIO_TEST_SANITIZED)
     cases.push_back({"memory bound", huge, "30", "64", "no thumbnail: out of memory"});
 #endif
     for (const Case& c : cases) {
