@@ -124,6 +124,9 @@ py::dict readFile(const std::string& path, bool merge, float tolerance, bool rem
         out["title"] = words(report.title);
         out["triangles_read"] = report.trianglesRead;
         out["vertices_read"] = report.verticesRead;
+        // How the reader stored the facets, which the picture needs to tell the sides apart.
+        out["stored_inwards"] =
+            stlio::storedInwards(report.binary, report.trianglesRead, report.zeroNormalFacets);
     }
     if (report.outcome == stlio::Outcome::Complete && kept.model) {
         py::tuple arrays = meshArrays(kept);
@@ -227,13 +230,14 @@ py::dict writeFile(const std::string& path, const std::string& extension, bool a
 // interpreter's lock: an H x W x 4 array of RGBA bytes over the picture's own storage, or (`png`)
 // the PNG file's bytes.
 py::object renderMesh(const VertexArray& vertices, const TriangleArray& triangles, int width,
-                      int height, bool legend, bool png) {
+                      int height, bool legend, bool png, bool storedInwards) {
     const zn::Reference<znGeom::CompactMesh> mesh = meshOf(vertices, triangles);
     auto* picture = new stlio::Picture;
     std::vector<std::uint8_t> bytes;
     try {
         py::gil_scoped_release unlocked;
-        *picture = stlio::renderMesh(*mesh, stlio::findDefects(*mesh), {width, height, legend});
+        *picture = stlio::renderMesh(*mesh, stlio::findDefects(*mesh, nullptr, storedInwards),
+                                     {width, height, legend});
         if (png)
             bytes = stlio::encodePng(*picture);
     } catch (...) {
@@ -290,6 +294,7 @@ PYBIND11_MODULE(_stlio, module) {
         "turned by its nesting; returns a dict of the triangle and shell counts.");
     module.def("render_mesh", &renderMesh, py::arg("vertices"), py::arg("triangles"),
                py::arg("width"), py::arg("height"), py::arg("legend"), py::arg("png"),
+               py::arg("stored_inwards"),
                "The stlio tool's picture of vertex and triangle arrays, its defects marked: an "
                "H x W x 4 uint8 array of RGBA, or with png the bytes of a PNG file.");
 }

@@ -78,15 +78,18 @@ class Mesh:
     that do not print written as ``\\xNN``), ``log`` the importer's lines.
     """
 
-    __slots__ = ("vertices", "triangles", "format", "title", "log", "path")
+    __slots__ = ("vertices", "triangles", "format", "title", "log", "path", "_stored_inwards")
 
-    def __init__(self, vertices, triangles, format, title, log, path):
+    def __init__(self, vertices, triangles, format, title, log, path, stored_inwards=False):
         self.vertices = vertices
         self.triangles = triangles
         self.format = format
         self.title = title
         self.log = log
         self.path = path
+        # The binary reader stores a facet clockwise about its file's normal: a well-made part
+        # then faces inwards, and its picture is drawn the other way round.
+        self._stored_inwards = bool(stored_inwards)
 
     @property
     def faces(self):
@@ -100,7 +103,8 @@ class Mesh:
     def _repr_png_(self):
         """The mesh as Jupyter shows it: the tool's 256 x 256 picture, as PNG bytes."""
         vertices, triangles = _picture_arrays(self.vertices, self.triangles)
-        return _stlio.render_mesh(vertices, triangles, 256, 256, True, True)
+        return _stlio.render_mesh(vertices, triangles, 256, 256, True, True,
+                                  self._stored_inwards)
 
 
 def _file_name(path):
@@ -180,7 +184,7 @@ def read(path, *, merge=True, tolerance=None, remove_duplicates=True):
     if result["outcome"] != "complete":
         raise _failure(name, result)
     return Mesh(result["vertices"], result["triangles"], result["format"], result["title"],
-                result["log"], name)
+                result["log"], name, result["stored_inwards"])
 
 
 def report(path, *, merge=True, tolerance=None, remove_duplicates=True, tree=False):
@@ -428,4 +432,5 @@ def render(source, size=256, *, legend=True, merge=True, tolerance=None, remove_
         source = read(source, merge=merge, tolerance=tolerance,
                       remove_duplicates=remove_duplicates)
     vertices, triangles = _picture_arrays(source.vertices, source.triangles)
-    return _stlio.render_mesh(vertices, triangles, width, height, bool(legend), False)
+    return _stlio.render_mesh(vertices, triangles, width, height, bool(legend), False,
+                              source._stored_inwards)

@@ -9,7 +9,7 @@ import numpy as np
 import pytest
 
 import stlio
-from conftest import SAMPLE, binary_stl
+from conftest import SAMPLE, SAMPLE_BINARY, binary_stl
 from png_reader import read_png
 
 RED = np.array([0xE6, 0x19, 0x19])
@@ -63,6 +63,13 @@ def test_defects_are_marked_and_a_sound_part_has_none(cubes):
     assert sound[0, 0, 3] == 0 and sound[-1, 0, 3] == 0 and broken[-1, 2, 3] > 0
     assert reddish(stlio.render(holed, legend=False)) > 0
     assert stlio.render(holed, legend=False)[-1, 2, 3] == 0
+
+
+def test_a_binary_part_is_drawn_as_its_ascii_twin():
+    # The binary reader stores a well-made part facing inwards; the picture knows it.
+    binary = stlio.read(SAMPLE_BINARY)
+    assert np.array_equal(stlio.render(binary, 128), stlio.render(SAMPLE, 128))
+    assert np.array_equal(read_png(binary._repr_png_()), stlio.render(SAMPLE))
 
 
 def test_repr_png_is_a_png_of_the_picture(cubes):

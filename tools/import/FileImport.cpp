@@ -343,7 +343,10 @@ MeshSink writerFor(const ImportSettings& settings, const std::string& name,
                                     const std::vector<std::uint32_t>& shellOf, FileReport& report) {
         if (settings.picture)
             writePicture(*settings.picture, name, name, mesh,
-                         findDefects(mesh, *report.mesh, shellOf), report);
+                         findDefects(mesh, *report.mesh, shellOf,
+                                     storedInwards(report.binary, report.trianglesRead,
+                                                   report.zeroNormalFacets)),
+                         report);
         if (!settings.output)
             return;
         const OutputSettings& output = *settings.output;

@@ -43,15 +43,18 @@ Canvas::Canvas(int width, int height)
 
 PixelBox Canvas::boxOf(const ScreenPoint& a, const ScreenPoint& b,
                        const ScreenPoint& c) const noexcept {
-    const std::int64_t minX = std::min({a.x, b.x, c.x});
-    const std::int64_t maxX = std::max({a.x, b.x, c.x});
-    const std::int64_t minY = std::min({a.y, b.y, c.y});
-    const std::int64_t maxY = std::max({a.y, b.y, c.y});
     PixelBox box;
-    box.x0 = static_cast<int>(std::max<std::int64_t>(0, firstCentreFrom(minX)));
-    box.x1 = static_cast<int>(std::min<std::int64_t>(w - 1, lastCentreTo(maxX)));
-    box.y0 = static_cast<int>(std::max<std::int64_t>(0, firstCentreFrom(minY)));
-    box.y1 = static_cast<int>(std::min<std::int64_t>(h - 1, lastCentreTo(maxY)));
+    // Most triangles of a fine mesh hold no pixel centre's column or row: no more is done.
+    box.x0 =
+        static_cast<int>(std::max<std::int64_t>(0, firstCentreFrom(std::min({a.x, b.x, c.x}))));
+    box.x1 =
+        static_cast<int>(std::min<std::int64_t>(w - 1, lastCentreTo(std::max({a.x, b.x, c.x}))));
+    if (box.x0 > box.x1)
+        return box;
+    box.y0 =
+        static_cast<int>(std::max<std::int64_t>(0, firstCentreFrom(std::min({a.y, b.y, c.y}))));
+    box.y1 =
+        static_cast<int>(std::min<std::int64_t>(h - 1, lastCentreTo(std::max({a.y, b.y, c.y}))));
     return box;
 }
 
@@ -144,8 +147,8 @@ void Canvas::drawLine(const ScreenPoint& a, const ScreenPoint& b, Rgba colour, i
     for (std::int64_t i = 0; i <= n; ++i) {
         const std::int64_t x = a.x + dx * i / n;
         const std::int64_t y = a.y + dy * i / n;
-        const double depth =
-            a.depth + (b.depth - a.depth) * static_cast<double>(i) / static_cast<double>(n);
+        const double depth = a.depth + (static_cast<double>(b.depth) - a.depth) *
+                                           static_cast<double>(i) / static_cast<double>(n);
         const std::int64_t cx = x >> subpixelBits;
         const std::int64_t cy = y >> subpixelBits;
         const int from = hidden ? 0 : low;

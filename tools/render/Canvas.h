@@ -13,11 +13,12 @@ namespace stlio::detail {
 
 inline constexpr int subpixelBits = 4;
 
-// A corner on the picture: x and y in 1/16 pixel, depth growing towards the viewer.
+// A corner on the picture: x and y in 1/16 pixel, depth growing towards the viewer. Twelve
+// bytes, one for each vertex of the mesh: the triangles' pass reads them at random.
 struct ScreenPoint {
-    std::int64_t x = 0;
-    std::int64_t y = 0;
-    double depth = 0.0;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    float depth = 0.0f;
 };
 
 struct Rgba {

@@ -23,23 +23,34 @@ void sortOddEdges(const znGeom::CompactMesh& mesh, MeshDefects& defects) {
 } // namespace
 
 MeshDefects findDefects(const znGeom::CompactMesh& mesh, const MeshMeasures& measures,
-                        const std::vector<std::uint32_t>& shellOf) {
+                        const std::vector<std::uint32_t>& shellOf, bool storedInwards) {
     MeshDefects defects;
+    defects.storedInwards = storedInwards;
     const EdgeCensus& census = measures.census;
     if (census.openEdges > 0 || census.overusedEdges > 0 || census.inconsistentEdges > 0)
         sortOddEdges(mesh, defects);
-    if (measures.shellsTurned > 0) {
+    // A shell that takes part in the nesting faces the wrong way where the analysis would turn
+    // it, or, stored inwards, where it would not.
+    std::vector<unsigned char> wrong(measures.shells.size());
+    bool any = false;
+    for (std::size_t s = 0; s < wrong.size(); ++s) {
+        const ShellMeasures& shell = measures.shells[s];
+        wrong[s] = shell.depth >= 0 && shell.turn != storedInwards;
+        any = any || wrong[s];
+    }
+    if (any) {
         defects.turned.resize(shellOf.size());
         for (std::size_t t = 0; t < shellOf.size(); ++t)
-            defects.turned[t] = shellOf[t] != noShell && measures.shells[shellOf[t]].turn;
+            defects.turned[t] = shellOf[t] != noShell && wrong[shellOf[t]];
     }
     return defects;
 }
 
-MeshDefects findDefects(const znGeom::CompactMesh& mesh, MeshMeasures* measures) {
+MeshDefects findDefects(const znGeom::CompactMesh& mesh, MeshMeasures* measures,
+                        bool storedInwards) {
     std::vector<std::uint32_t> shellOf;
     MeshMeasures found = measureNestedMesh(mesh, shellOf);
-    MeshDefects defects = findDefects(mesh, found, shellOf);
+    MeshDefects defects = findDefects(mesh, found, shellOf, storedInwards);
     if (measures)
         *measures = std::move(found);
     return defects;

@@ -200,21 +200,31 @@ bool fitView(const float* xyz, const std::vector<unsigned char>& usable, int wid
     return true;
 }
 
+// To the nearest whole number, halves away from zero, by a truncating conversion (no call
+// into the maths library); within the picture's range, which a fitted vertex never leaves.
+std::int32_t nearest(double v) noexcept {
+    constexpr double limit = 1 << 30;
+    v = std::clamp(v, -limit, limit);
+    return static_cast<std::int32_t>(v >= 0 ? v + 0.5 : v - 0.5);
+}
+
 ScreenPoint project(const float* p, const ViewFit& fit) noexcept {
     const Vec3 q{p[0] - fit.centre.x, p[1] - fit.centre.y, p[2] - fit.centre.z};
     const double x = fit.originX + fit.scale * dot(q, screenRight);
     const double y = fit.originY - fit.scale * dot(q, screenUp);
     constexpr double unit = 1 << detail::subpixelBits;
-    return {std::llround(x * unit), std::llround(y * unit), dot(q, towardsViewer)};
+    return {nearest(x * unit), nearest(y * unit), static_cast<float>(dot(q, towardsViewer))};
 }
 
 // The colour of a triangle: lit by its facing side's normal, the inner side in a colour of its
 // own, a shell facing the wrong way tinted.
-Rgba triangleColour(const float* a, const float* b, const float* c, const Vec3& light,
-                    bool turned) noexcept {
+Rgba triangleColour(const float* a, const float* b, const float* c, const Vec3& light, bool turned,
+                    bool storedInwards) noexcept {
     const Vec3 u{double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
     const Vec3 v{double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]};
     Vec3 n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+    if (storedInwards)
+        n = {-n.x, -n.y, -n.z};
     const double length = std::sqrt(dot(n, n));
     const bool front = dot(n, towardsViewer) >= 0;
     double lit = ambient;
@@ -276,28 +286,36 @@ Picture renderMesh(const znGeom::CompactMesh& mesh, const MeshDefects& defects,
     const float* xyz = mesh.getVerticesRaw();
     const int* corners = mesh.getTrianglesRaw();
 
-    // The vertices a kept triangle of finite corners uses: the ones drawn and fitted.
-    std::vector<unsigned char> usable(numVertices, 0);
-    std::vector<unsigned char> finite(numVertices);
+    // Each vertex's state: not finite, finite, or used by a kept triangle of finite corners, one
+    // that is drawn. The used ones are fitted and projected.
+    enum : unsigned char { notFinite, unused, used };
+    std::vector<unsigned char> state(numVertices);
     for (std::size_t v = 0; v < numVertices; ++v)
-        finite[v] = isFinite(xyz + 3 * v);
-    auto drawn = [&](const int* tri) {
-        return isKept(tri, numVertices) && finite[tri[0]] && finite[tri[1]] && finite[tri[2]];
-    };
+        state[v] = isFinite(xyz + 3 * v) ? unused : notFinite;
     for (std::size_t t = 0; t < numTriangles; ++t) {
         const int* tri = corners + 3 * t;
-        if (drawn(tri))
-            usable[tri[0]] = usable[tri[1]] = usable[tri[2]] = 1;
+        if (isKept(tri, numVertices) && state[tri[0]] && state[tri[1]] && state[tri[2]])
+            state[tri[0]] = state[tri[1]] = state[tri[2]] = used;
     }
+    // From here on nonzero for the used vertices alone.
+    for (unsigned char& s : state)
+        s = s == used;
+    const std::vector<unsigned char>& usable = state;
 
     ViewFit fit;
     if (fitView(xyz, usable, options.width, options.height - legend.height, fit)) {
-        std::vector<ScreenPoint> screen(numVertices);
+        // A corner no drawn triangle has: a triangle that uses it is not drawn.
+        constexpr std::int32_t offPicture = std::numeric_limits<std::int32_t>::min();
+        std::vector<ScreenPoint> screen(numVertices, ScreenPoint{offPicture, 0, 0.0f});
         for (std::size_t v = 0; v < numVertices; ++v)
             if (usable[v])
                 screen[v] = project(xyz + 3 * v, fit);
         const Vec3 light = lightInMeshAxes();
         const bool anyTurned = defects.turned.size() == numTriangles;
+        auto drawn = [&](const int* tri) {
+            return isKept(tri, numVertices) && screen[tri[0]].x != offPicture &&
+                   screen[tri[1]].x != offPicture && screen[tri[2]].x != offPicture;
+        };
         for (std::size_t t = 0; t < numTriangles; ++t) {
             const int* tri = corners + 3 * t;
             if (!drawn(tri))
@@ -308,8 +326,9 @@ Picture renderMesh(const znGeom::CompactMesh& mesh, const MeshDefects& defects,
             const PixelBox box = canvas.boxOf(a, b, c);
             if (box.empty())
                 continue;
-            const Rgba colour = triangleColour(xyz + 3 * tri[0], xyz + 3 * tri[1], xyz + 3 * tri[2],
-                                               light, anyTurned && defects.turned[t]);
+            const Rgba colour =
+                triangleColour(xyz + 3 * tri[0], xyz + 3 * tri[1], xyz + 3 * tri[2], light,
+                               anyTurned && defects.turned[t], defects.storedInwards);
             canvas.fillTriangle(a, b, c, box, colour);
         }
 

@@ -38,11 +38,16 @@ struct MeshEdge {
 
 // What the picture marks.
 struct MeshDefects {
+    // The triangles run clockwise seen from the side they face, as the library's binary reader
+    // stores a facet about its file's normal: a well-made part's shells then face inwards. Its
+    // shells are judged, and its sides drawn, the other way round.
+    bool storedInwards = false;
     std::vector<MeshEdge> openEdges;         // used by one triangle
     std::vector<MeshEdge> overusedEdges;     // used by more than two
     std::vector<MeshEdge> inconsistentEdges; // used by two that run it the same way
     // One entry per triangle, nonzero for those of a closed, consistently wound shell that faces
-    // the wrong way for how it nests (a part inwards, a void outwards); empty when none does.
+    // the wrong way for how it nests (a part inwards, a void outwards; the other way round where
+    // `storedInwards`); empty when none does.
     std::vector<unsigned char> turned;
 
     bool empty() const noexcept {
@@ -55,13 +60,21 @@ struct MeshDefects {
 // shells' nesting (measureNestedMesh()). Where `measures` is given it receives the measures that
 // analysis found, as measureNestedMesh() gives them. Linear in the size of the mesh; throws
 // std::bad_alloc when the memory cannot be had.
-MeshDefects findDefects(const znGeom::CompactMesh& mesh, MeshMeasures* measures = nullptr);
+MeshDefects findDefects(const znGeom::CompactMesh& mesh, MeshMeasures* measures = nullptr,
+                        bool storedInwards = false);
 
 // The same from the measures and shells a caller already has (`measures` with the nesting
 // applied and `shellOf`, as measureNestedMesh(mesh, shellOf) gives them): the edges are listed
 // again only where the census counted odd ones, so a sound mesh costs nothing more.
 MeshDefects findDefects(const znGeom::CompactMesh& mesh, const MeshMeasures& measures,
-                        const std::vector<std::uint32_t>& shellOf);
+                        const std::vector<std::uint32_t>& shellOf, bool storedInwards = false);
+
+// Whether an import's mesh is stored inwards (MeshDefects::storedInwards): a binary file most of
+// whose facets have a normal, which the reader stores them clockwise about (a facet with a zero
+// normal is kept as read, its corners as the file gives them).
+inline bool storedInwards(bool binary, long long facetsRead, long long zeroNormalFacets) noexcept {
+    return binary && 2 * zeroNormalFacets < facetsRead;
+}
 
 // RGBA pixels, 8 bits a channel, alpha not premultiplied, rows from the top: the pixel at
 // column x of row y starts at rgba[4 * (y * width + x)].

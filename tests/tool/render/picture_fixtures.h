@@ -116,15 +116,27 @@ inline MeshParts brokenCube() {
     return cube;
 }
 
-// The facets of `parts`, as a file holds them, for the tool to read.
-inline std::vector<Facet> facetsOf(const MeshParts& parts) {
+// The facets of `parts`, as a file holds them, for the tool to read: with zero normals (the
+// binary reader keeps such a facet's corners as given), or with each facet's right-hand normal
+// (the reader stores the facet clockwise about it, a well-made part facing inwards).
+inline std::vector<Facet> facetsOf(const MeshParts& parts, bool withNormals = false) {
     std::vector<Facet> facets;
     for (const znGeom::MeshTriangle& t : parts.triangles) {
         const auto corner = [&](int v) {
             const znGeom::MeshVertex& p = parts.points[static_cast<std::size_t>(v)];
             return Vec3{p.x, p.y, p.z};
         };
-        facets.push_back({{0, 0, 0}, corner(t.a), corner(t.b), corner(t.c)});
+        const Vec3 a = corner(t.a), b = corner(t.b), c = corner(t.c);
+        Vec3 normal{0, 0, 0};
+        if (withNormals) {
+            const float ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+            const float vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+            normal = {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
+            const float length =
+                std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
+            normal = {normal.x / length, normal.y / length, normal.z / length};
+        }
+        facets.push_back({normal, a, b, c});
     }
     return facets;
 }

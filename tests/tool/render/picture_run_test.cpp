@@ -58,6 +58,41 @@ TEST(PictureRun, EachFixtureFromItsFileMatchesItsReference) {
     }
 }
 
+// The binary reader stores a facet clockwise about its file's normal, so a well-made binary part
+// is stored facing inwards: it is drawn as its ASCII twin is, not as inside out. A file whose
+// normals all point inwards is the one inside out.
+TEST(PictureRun, BinaryPartsAreDrawnAsTheirFilesMeanThem) {
+    const stltest::TempDir scratch;
+    const auto draw = [&](const std::string& input, const std::string& name) {
+        const std::string png = scratch.path(name);
+        const auto result = runTool({"-q", "--png", png, "--png-size", "128", input}, scratch);
+        EXPECT_EQ(result.status, 0) << result.err;
+        return stltool::readWhole(png);
+    };
+    EXPECT_EQ(draw((source / "examples/bracket-binary.stl").string(), "binary.png"),
+              draw((source / "examples/bracket.stl").string(), "ascii.png"));
+
+    const std::string normals = scratch.write(
+        "normals.stl",
+        stltest::binaryStl(stltest::facetsOf(stltest::closedCube(), /*withNormals=*/true)));
+    draw(normals, "normals.png");
+    EXPECT_TRUE(stltest::matchesReference(pictureIn(scratch.path("normals.png")),
+                                          source / "tests/tool/render/closed_cube.png"));
+
+    // Every facet wound and its normal pointing into the cube: a part facing the wrong way.
+    stltest::MeshParts inside = stltest::closedCube();
+    for (znGeom::MeshTriangle& t : inside.triangles)
+        std::swap(t.b, t.c);
+    const std::string turned = scratch.write(
+        "turned.stl", stltest::binaryStl(stltest::facetsOf(inside, /*withNormals=*/true)));
+    draw(turned, "turned.png");
+    const stlio::Picture picture = pictureIn(scratch.path("turned.png"));
+    long long blue = 0;
+    for (std::size_t i = 0; i < picture.rgba.size(); i += 4)
+        blue += picture.rgba[i + 3] == 255 && picture.rgba[i + 2] > picture.rgba[i] + 60;
+    EXPECT_GT(blue, 1000);
+}
+
 // The README shows this picture: the tool's, of a cube with a triangle missing from its top and
 // its front face turned.
 TEST(PictureRun, TheReadmePictureIsTheTools) {
