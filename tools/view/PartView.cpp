@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
 
 #include <znGeom/CompactMesh.h>
 
@@ -80,19 +79,51 @@ std::uint64_t cellOf(const std::vector<std::uint16_t>& q, int v, int shift) {
            static_cast<std::uint64_t>(q[at + 1] >> shift) << 16 | (q[at + 2] >> shift);
 }
 
-// How many of the kept triangles keep three distinct cells on the grid of `shift`.
+// How many of the kept triangles keep three distinct cells on the grid of `shift`, counted over
+// every `stride`-th of them and scaled up.
 std::size_t survivors(const znGeom::CompactMesh& mesh, const std::vector<std::uint32_t>& kept,
-                      const std::vector<std::uint16_t>& q, int shift) {
+                      const std::vector<std::uint16_t>& q, int shift, std::size_t stride = 1) {
     const int* corners = mesh.getTrianglesRaw();
     std::size_t count = 0;
-    for (const std::uint32_t t : kept) {
+    for (std::size_t i = 0; i < kept.size(); i += stride) {
+        const std::uint32_t t = kept[i];
         const std::uint64_t a = cellOf(q, corners[3 * t], shift);
         const std::uint64_t b = cellOf(q, corners[3 * t + 1], shift);
         const std::uint64_t c = cellOf(q, corners[3 * t + 2], shift);
         count += a != b && b != c && c != a;
     }
-    return count;
+    return count * stride;
 }
+
+// The vertex of the view that each grid cell became, by open addressing: a power of two of
+// slots, at most half of them full.
+class CellVertices {
+public:
+    explicit CellVertices(std::size_t cells) {
+        std::size_t size = 16;
+        while (size < 2 * cells)
+            size *= 2;
+        keys.assign(size, emptyKey);
+        vertices.resize(size);
+    }
+    // The slot of `cell`'s vertex: `unused` on its first call.
+    std::uint32_t& at(std::uint64_t cell) {
+        const std::size_t mask = keys.size() - 1;
+        std::size_t slot = (cell * 0x9E3779B97F4A7C15ull) >> 40 & mask;
+        while (keys[slot] != cell && keys[slot] != emptyKey)
+            slot = (slot + 1) & mask;
+        if (keys[slot] == emptyKey) {
+            keys[slot] = cell;
+            vertices[slot] = unused;
+        }
+        return vertices[slot];
+    }
+
+private:
+    static constexpr std::uint64_t emptyKey = ~0ull; // no cell: a cell key has 48 bits
+    std::vector<std::uint64_t> keys;
+    std::vector<std::uint32_t> vertices;
+};
 
 // The kept triangles on the grid of `shift` (0: the mesh's own vertices), at most `bound`, every
 // n-th where more survive; shells that face the wrong way last.
@@ -101,14 +132,13 @@ void buildTriangles(const znGeom::CompactMesh& mesh, const MeshMeasures& measure
                     const std::vector<std::uint32_t>& kept, const std::vector<std::uint16_t>& q,
                     int shift, std::size_t survive, std::size_t bound, PartView& view) {
     const int* corners = mesh.getTrianglesRaw();
+    // Survivor i of `survive` is shown where it starts a new n-th.
+    const std::size_t shown = std::min(survive, bound);
     std::vector<std::uint32_t> vertexOf(shift == 0 ? q.size() / 3 : 0, unused);
-    std::unordered_map<std::uint64_t, std::uint32_t> cellVertex;
-    if (shift > 0)
-        cellVertex.reserve(std::min(3 * survive, q.size() / 3));
+    CellVertices cellVertex(shift == 0 ? 0 : std::min(3 * shown, q.size() / 3));
     const auto vertexFor = [&](int v) {
         std::uint32_t& slot =
-            shift == 0 ? vertexOf[static_cast<std::size_t>(v)]
-                       : cellVertex.try_emplace(cellOf(q, v, shift), unused).first->second;
+            shift == 0 ? vertexOf[static_cast<std::size_t>(v)] : cellVertex.at(cellOf(q, v, shift));
         if (slot == unused) {
             slot = static_cast<std::uint32_t>(view.positions.size() / 3);
             const std::size_t at = 3 * static_cast<std::size_t>(v);
@@ -120,8 +150,6 @@ void buildTriangles(const znGeom::CompactMesh& mesh, const MeshMeasures& measure
         const std::uint32_t shell = t < shellOf.size() ? shellOf[t] : noShell;
         return shell != noShell && shell < measures.shells.size() && measures.shells[shell].turn;
     };
-    // Survivor i of `survive` is shown where it starts a new n-th.
-    const std::size_t shown = std::min(survive, bound);
     for (const bool late : {false, true}) {
         if (late)
             view.turnedFrom = view.triangles.size() / 3;
@@ -186,24 +214,24 @@ PartView viewPart(const znGeom::CompactMesh& mesh, const MeshMeasures& measures,
     const std::vector<std::uint32_t> kept = shownCandidates(mesh);
     const std::vector<std::uint16_t> q = quantise(mesh, kept, view);
 
-    // The finest grid that keeps the bound: fewer triangles survive a coarser one.
+    // The finest grid that keeps the bound (fewer triangles survive a coarser one), searched on
+    // a sample of the triangles; what survives it is then counted exactly, and every n-th shown
+    // where the sample guessed low.
     int shift = finestShift;
     std::size_t survive = kept.size();
     if (survive > bounds.triangles) {
+        constexpr std::size_t sampled = 4096;
+        const std::size_t stride = std::max<std::size_t>(1, kept.size() / sampled);
         int fine = finestShift, coarse = coarsestShift;
-        std::size_t coarseSurvive = survivors(mesh, kept, q, coarse);
-        while (coarse - fine > 1 && coarseSurvive <= bounds.triangles) {
+        while (coarse - fine > 1) {
             const int middle = (fine + coarse) / 2;
-            const std::size_t middleSurvive = survivors(mesh, kept, q, middle);
-            if (middleSurvive <= bounds.triangles) {
+            if (survivors(mesh, kept, q, middle, stride) <= bounds.triangles)
                 coarse = middle;
-                coarseSurvive = middleSurvive;
-            } else {
+            else
                 fine = middle;
-            }
         }
         shift = coarse;
-        survive = coarseSurvive;
+        survive = survivors(mesh, kept, q, shift);
     }
     buildTriangles(mesh, measures, shellOf, kept, q, shift, survive, bounds.triangles, view);
 
