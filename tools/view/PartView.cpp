@@ -17,8 +17,9 @@ constexpr int finestShift = 0;
 constexpr int coarsestShift = 15; // two cells an axis
 
 // The triangles the view may show: the analysis keeps them (their three corners distinct
-// vertices of the mesh) and their corners are finite.
-std::vector<std::uint32_t> shownCandidates(const znGeom::CompactMesh& mesh) {
+// vertices of the mesh) and their corners are finite, which only a mesh with a vertex that is
+// not (`finite` false) needs to test.
+std::vector<std::uint32_t> shownCandidates(const znGeom::CompactMesh& mesh, bool finite) {
     const int* corners = mesh.getTrianglesRaw();
     const float* xyz = mesh.getVerticesRaw();
     const int vertices = mesh.getNumVertices();
@@ -29,7 +30,7 @@ std::vector<std::uint32_t> shownCandidates(const znGeom::CompactMesh& mesh) {
         bool fine = c[0] != c[1] && c[1] != c[2] && c[2] != c[0];
         for (int k = 0; k < 3 && fine; ++k) {
             fine = c[k] >= 0 && c[k] < vertices;
-            for (int a = 0; a < 3 && fine; ++a)
+            for (int a = 0; a < 3 && fine && !finite; ++a)
                 fine = std::isfinite(xyz[3 * static_cast<std::size_t>(c[k]) + a]);
         }
         if (fine)
@@ -38,31 +39,44 @@ std::vector<std::uint32_t> shownCandidates(const znGeom::CompactMesh& mesh) {
     return kept;
 }
 
-// Each used vertex's position quantised across the box of the used vertices (into `view`).
-std::vector<std::uint16_t> quantise(const znGeom::CompactMesh& mesh,
+// Each used vertex's position quantised across the box of the used vertices (into `view`): the
+// analysis's box where the mesh is finite (the box of the vertices its kept triangles use, which
+// are these), else the box of the kept triangles' corners.
+std::vector<std::uint16_t> quantise(const znGeom::CompactMesh& mesh, const MeshMeasures& measures,
                                     const std::vector<std::uint32_t>& kept, PartView& view) {
     const int* corners = mesh.getTrianglesRaw();
     const float* xyz = mesh.getVerticesRaw();
     std::array<float, 3> lower{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
                                std::numeric_limits<float>::max()};
     std::array<float, 3> upper{-lower[0], -lower[1], -lower[2]};
-    for (const std::uint32_t t : kept)
-        for (int k = 0; k < 3; ++k)
-            for (int a = 0; a < 3; ++a) {
-                const float v = xyz[3 * static_cast<std::size_t>(corners[3 * t + k]) + a];
-                lower[a] = std::min(lower[a], v);
-                upper[a] = std::max(upper[a], v);
-            }
-    if (kept.empty())
+    if (kept.empty()) {
         lower = upper = {0, 0, 0};
+    } else if (measures.finite()) {
+        for (int a = 0; a < 3; ++a) {
+            lower[a] = static_cast<float>(measures.lower[a]);
+            upper[a] = static_cast<float>(measures.upper[a]);
+        }
+    } else {
+        for (const std::uint32_t t : kept)
+            for (int k = 0; k < 3; ++k)
+                for (int a = 0; a < 3; ++a) {
+                    const float v = xyz[3 * static_cast<std::size_t>(corners[3 * t + k]) + a];
+                    lower[a] = std::min(lower[a], v);
+                    upper[a] = std::max(upper[a], v);
+                }
+    }
     view.lower = lower;
     view.upper = upper;
+    std::array<double, 3> scale{};
+    for (int a = 0; a < 3; ++a) {
+        const double span = static_cast<double>(upper[a]) - lower[a];
+        scale[a] = span > 0 ? 65535.0 / span : 0.0;
+    }
     std::vector<std::uint16_t> q(3 * static_cast<std::size_t>(mesh.getNumVertices()));
     for (int v = 0; v < mesh.getNumVertices(); ++v)
         for (int a = 0; a < 3; ++a) {
-            const double span = static_cast<double>(upper[a]) - lower[a];
             const double at = xyz[3 * static_cast<std::size_t>(v) + a];
-            const double scaled = span > 0 ? (at - lower[a]) / span * 65535.0 : 0.0;
+            const double scaled = (at - lower[a]) * scale[a];
             // Unused vertices (NaN among them) get 0; they are never shown.
             q[3 * static_cast<std::size_t>(v) + a] =
                 std::isfinite(scaled)
@@ -211,8 +225,8 @@ PartView viewPart(const znGeom::CompactMesh& mesh, const MeshMeasures& measures,
                   const std::vector<std::uint32_t>& shellOf, const ViewBounds& bounds) {
     PartView view;
     view.meshTriangles = measures.triangles - measures.degenerateTriangles;
-    const std::vector<std::uint32_t> kept = shownCandidates(mesh);
-    const std::vector<std::uint16_t> q = quantise(mesh, kept, view);
+    const std::vector<std::uint32_t> kept = shownCandidates(mesh, measures.finite());
+    const std::vector<std::uint16_t> q = quantise(mesh, measures, kept, view);
 
     // The finest grid that keeps the bound (fewer triangles survive a coarser one), searched on
     // a sample of the triangles; what survives it is then counted exactly, and every n-th shown
@@ -220,7 +234,7 @@ PartView viewPart(const znGeom::CompactMesh& mesh, const MeshMeasures& measures,
     int shift = finestShift;
     std::size_t survive = kept.size();
     if (survive > bounds.triangles) {
-        constexpr std::size_t sampled = 4096;
+        constexpr std::size_t sampled = 1024;
         const std::size_t stride = std::max<std::size_t>(1, kept.size() / sampled);
         int fine = finestShift, coarse = coarsestShift;
         while (coarse - fine > 1) {
