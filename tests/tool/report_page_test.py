@@ -161,8 +161,8 @@ def check(condition, what):
         print("FAIL:", what)
 
 
-def run(stlio, *args):
-    return subprocess.run([stlio, *args], capture_output=True)
+def run(stlio, *args, cwd=None):
+    return subprocess.run([stlio, *args], capture_output=True, cwd=cwd)
 
 
 def page_checks(stlio, folder, files, page):
@@ -458,7 +458,8 @@ def main():
             if not find_chromium():
                 print("SKIP: no chromium")
                 return SKIP
-            run(args.stlio, "-q", "--html", page, folder)
+            # Named from the scratch folder, the files are parts/NAME.stl on the screenshot.
+            run(os.path.abspath(args.stlio), "-q", "--html", page, "parts", cwd=scratch)
             status = browser_checks(page, files, scratch, args.screenshot)
             if status == SKIP:
                 return SKIP
