@@ -100,7 +100,9 @@ void walkTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, const PixelBox& b
 
 void Canvas::fillTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, const PixelBox& box,
                           Rgba colour) {
-    walkTriangle(a, b, c, box, w, [&](std::size_t at, double depth) {
+    walkTriangle(a, b, c, box, w, [&](std::size_t at, double exact) {
+        // Kept as a float, the corners' own precision: half the memory of a large picture.
+        const float depth = static_cast<float>(exact);
         if (!(depth > depths[at]))
             return;
         depths[at] = depth;

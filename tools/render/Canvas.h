@@ -52,7 +52,8 @@ public:
     void showHiddenTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, const PixelBox& box,
                             Rgba colour, double bias);
 
-    // Keeps the surface as drawn so far, which the faded stretches of lines are mixed into.
+    // Keeps the surface as drawn so far, which the faded stretches of lines and the hidden
+    // triangles are mixed into; before either is drawn.
     void keepSurface() { surface = pixels; }
 
     // A line from a to b. Where it lies within `bias` behind the surface or nearer, `thickness`
