@@ -39,8 +39,8 @@ openscad=()
 if command -v openscad >/dev/null; then
     printf 'import("%s");\n' "$file" >"$work/one.scad"
     # In a shell of its own, which takes the crash of a build that needs a display quietly.
-    if bash -c 'openscad -o "$1" --imgsize=256,256 "$2"' _ "$work/o.png" "$work/one.scad" \
-        >/dev/null 2>&1; then
+    if bash -c 'openscad -o "$1" --imgsize=256,256 "$2"; exit $?' _ "$work/o.png" \
+        "$work/one.scad" >/dev/null 2>&1; then
         openscad=(openscad -o "$work/o.png" --imgsize=256,256 "$work/one.scad")
     elif command -v xvfb-run >/dev/null &&
         xvfb-run -a openscad -o "$work/o.png" --imgsize=256,256 "$work/one.scad" >/dev/null 2>&1; then

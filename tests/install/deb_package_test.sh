@@ -127,8 +127,8 @@ $(dpkg-deb -f "$build/${package}_${version}_$arch.deb")"
 done <<EOF
 libstlio1     libs     same    libc6_(>=,libstdc++6_(>=
 libstlio-dev  libdevel same    libstlio1_(=_$version)
-stlio         graphics foreign libstlio1_(=_$version),libc6_(>=,libstdc++6_(>=
-python3-stlio python   no      libstlio1_(=_$version),python3_(<<_$python_next),python3_(>=_$python_version~),python3-numpy_(>=,python3-numpy-abi$numpy_abi,libc6_(>=,libstdc++6_(>=
+stlio         graphics foreign libstlio1_(=_$version),libc6_(>=,libstdc++6_(>=,libpng16-16_(>=
+python3-stlio python   no      libstlio1_(=_$version),python3_(<<_$python_next),python3_(>=_$python_version~),python3-numpy_(>=,python3-numpy-abi$numpy_abi,libc6_(>=,libstdc++6_(>=,libpng16-16_(>=
 EOF
 
 echo "== control files of libstlio1: shlibs and the ldconfig trigger, no maintainer scripts"

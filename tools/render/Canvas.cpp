@@ -11,15 +11,6 @@ namespace {
 
 constexpr std::int64_t half = std::int64_t{1} << (subpixelBits - 1);
 
-// The first pixel whose centre is at or past `v` (in 1/16 pixel), and the last at or before.
-std::int64_t firstCentreFrom(std::int64_t v) noexcept {
-    // ceil((v - half) / 16), with an arithmetic shift for negative values.
-    return -((-(v - half)) >> subpixelBits);
-}
-std::int64_t lastCentreTo(std::int64_t v) noexcept {
-    return (v - half) >> subpixelBits;
-}
-
 // The edge function of a to b at p: positive on the inner side of a triangle wound so that its
 // three are positive inside.
 std::int64_t edgeAt(const ScreenPoint& a, const ScreenPoint& b, std::int64_t px,
@@ -40,23 +31,6 @@ std::int64_t tieBias(const ScreenPoint& a, const ScreenPoint& b) noexcept {
 Canvas::Canvas(int width, int height)
     : w(width), h(height), pixels(4 * static_cast<std::size_t>(width) * height, 0),
       depths(static_cast<std::size_t>(width) * height, -std::numeric_limits<double>::infinity()) {}
-
-PixelBox Canvas::boxOf(const ScreenPoint& a, const ScreenPoint& b,
-                       const ScreenPoint& c) const noexcept {
-    PixelBox box;
-    // Most triangles of a fine mesh hold no pixel centre's column or row: no more is done.
-    box.x0 =
-        static_cast<int>(std::max<std::int64_t>(0, firstCentreFrom(std::min({a.x, b.x, c.x}))));
-    box.x1 =
-        static_cast<int>(std::min<std::int64_t>(w - 1, lastCentreTo(std::max({a.x, b.x, c.x}))));
-    if (box.x0 > box.x1)
-        return box;
-    box.y0 =
-        static_cast<int>(std::max<std::int64_t>(0, firstCentreFrom(std::min({a.y, b.y, c.y}))));
-    box.y1 =
-        static_cast<int>(std::min<std::int64_t>(h - 1, lastCentreTo(std::max({a.y, b.y, c.y}))));
-    return box;
-}
 
 namespace {
 
@@ -100,7 +74,9 @@ void walkTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, const PixelBox& b
 
 void Canvas::fillTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, const PixelBox& box,
                           Rgba colour) {
-    walkTriangle(a, b, c, box, w, [&](std::size_t at, double depth) {
+    walkTriangle(a, b, c, box, w, [&](std::size_t at, double exact) {
+        // Kept as a float, the corners' own precision: half the memory of a large picture.
+        const float depth = static_cast<float>(exact);
         if (!(depth > depths[at]))
             return;
         depths[at] = depth;

@@ -6,6 +6,7 @@
 // two triangles share to exactly one of them, so a closed surface covers each pixel of its
 // outline once and shows no cracks, and every coverage test is exact in integers.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +34,15 @@ struct PixelBox {
     bool empty() const noexcept { return x0 > x1 || y0 > y1; }
 };
 
+// The first pixel whose centre is at or past `v` (in 1/16 pixel), and the last at or before:
+// ceil and floor of (v - 8) / 16, by arithmetic shifts, for negative values too.
+inline int firstCentreFrom(std::int32_t v) noexcept {
+    return -((-(v - (1 << (subpixelBits - 1)))) >> subpixelBits);
+}
+inline int lastCentreTo(std::int32_t v) noexcept {
+    return (v - (1 << (subpixelBits - 1))) >> subpixelBits;
+}
+
 class Canvas {
 public:
     Canvas(int width, int height);
@@ -40,7 +50,19 @@ public:
     int width() const noexcept { return w; }
     int height() const noexcept { return h; }
 
-    PixelBox boxOf(const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c) const noexcept;
+    // Inline: it is asked of every triangle, and most of a fine mesh's get no further.
+    PixelBox boxOf(const ScreenPoint& a, const ScreenPoint& b,
+                   const ScreenPoint& c) const noexcept {
+        PixelBox box;
+        // Most triangles of a fine mesh hold no pixel centre's column or row: no more is done.
+        box.x0 = std::max(0, firstCentreFrom(std::min({a.x, b.x, c.x})));
+        box.x1 = std::min(w - 1, lastCentreTo(std::max({a.x, b.x, c.x})));
+        if (box.x0 > box.x1)
+            return box;
+        box.y0 = std::max(0, firstCentreFrom(std::min({a.y, b.y, c.y})));
+        box.y1 = std::min(h - 1, lastCentreTo(std::max({a.y, b.y, c.y})));
+        return box;
+    }
 
     // The triangle in `colour` (opaque) where it is nearer than what is drawn; at equal depth
     // the first drawn stays. `box` is boxOf(a, b, c), not empty.
@@ -52,7 +74,8 @@ public:
     void showHiddenTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, const PixelBox& box,
                             Rgba colour, double bias);
 
-    // Keeps the surface as drawn so far, which the faded stretches of lines are mixed into.
+    // Keeps the surface as drawn so far, which the faded stretches of lines and the hidden
+    // triangles are mixed into; before either is drawn.
     void keepSurface() { surface = pixels; }
 
     // A line from a to b. Where it lies within `bias` behind the surface or nearer, `thickness`

@@ -342,7 +342,8 @@ Picture renderMesh(const znGeom::CompactMesh& mesh, const MeshDefects& defects,
             {&defects.inconsistentEdges, DefectKind::inconsistentEdge},
             {&defects.overusedEdges, DefectKind::overusedEdge},
             {&defects.openEdges, DefectKind::openEdge}};
-        canvas.keepSurface();
+        if (!kinds.empty())
+            canvas.keepSurface();
         if (anyTurned) {
             const Rgba tint = rgbaOf(defectColour(DefectKind::turnedShell));
             for (std::size_t t = 0; t < numTriangles; ++t) {

@@ -12,8 +12,10 @@
 // the same way, and the faces of shells that face the wrong way for how they nest. The edges are
 // drawn after the surface, depth-tested against it with a small bias towards the viewer so that
 // an edge lying on the surface is never hidden by its own triangles; the stretches the surface
-// hides are drawn too, thinner and faded into the surface, so that a defect on the far side
-// still shows. A legend of the kinds present (a swatch and a word each) is drawn at the bottom
+// hides are drawn too, one pixel wide and faded into the surface, and a shell facing the wrong
+// way shows through what hides it, so that a defect on the far side or inside still shows. The
+// inner side of the surface (seen through a hole, or on a face wound the wrong way) has a colour
+// of its own. A legend of the kinds present (a swatch and a word each) is drawn at the bottom
 // left where the picture is large enough; a mesh without defects gets none, and no colour of the
 // defects appears in its picture.
 

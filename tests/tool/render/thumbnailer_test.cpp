@@ -23,6 +23,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Built with AddressSanitizer or ThreadSanitizer, as GCC and clang each tell it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
 const fs::path entryFile = fs::path(STLIO_SOURCE_DIR) / "tools/cli/stlio.thumbnailer";
 
 // The keys of the entry's [Thumbnailer Entry] group.
@@ -178,16 +191,10 @@ TEST(Thumbnailer, HostileOrBrokenInputFailsCleanly) {
          "not a path or a file: URI on this machine"},
         {"time bound", large, "0.001", "2048", "no thumbnail: it took longer than 0.001 s"},
     };
-    // The sanitizers' shadow memory leaves no room for an address-space bound (GCC says so by
-    // __SANITIZE_ADDRESS__, clang by __has_feature).
-#if defined(__has_feature)
-#define STLIO_TEST_SANITIZED __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#else
-#define STLIO_TEST_SANITIZED 0
-#endif
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !(STLIO_TEST_SANITIZED)
-    cases.push_back({"memory bound", huge, "30", "64", "no thumbnail: out of memory"});
-#endif
+    // The sanitizers' shadow memory leaves no room for an address-space bound, which the tool
+    // then does not set.
+    if (!sanitized)
+        cases.push_back({"memory bound", huge, "30", "64", "no thumbnail: out of memory"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         stltool::ScopedEnv seconds("STLIO_THUMBNAIL_SECONDS", c.seconds);
