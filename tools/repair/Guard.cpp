@@ -74,7 +74,22 @@ struct Sets {
 
 } // namespace
 
-Guard::Guard(RepairMesh& mesh) : work(mesh), current(measureRepairMesh(mesh, shells)) {}
+Guard::Guard(RepairMesh& mesh, const MeshMeasures* measures,
+             const std::vector<std::uint32_t>* shellOf)
+    : work(mesh) {
+    if (measures && shellOf) {
+        current = *measures;
+        shells = *shellOf;
+    } else {
+        current = measureRepairMesh(mesh, shells);
+    }
+}
+
+const EdgeTable& Guard::edges() {
+    if (!table)
+        table.emplace(work.triangles, work.vertices.size() / 3);
+    return *table;
+}
 
 long long Guard::apply(Proposal&& proposal) {
     RepairMesh after{work.vertices, std::move(proposal.triangles)};
@@ -102,6 +117,7 @@ long long Guard::apply(Proposal&& proposal) {
         if (groups.parent[g] == g && worse(old[g], made[g]))
             undo[g] = 1, anyUndone = true;
     if (!anyUndone) {
+        table.reset();
         work.triangles = std::move(after.triangles);
         current = std::move(measured);
         shells = std::move(afterShells);
@@ -129,6 +145,7 @@ long long Guard::apply(Proposal&& proposal) {
     // is undone everywhere.
     if (worse(current, mixedMeasures))
         return static_cast<long long>(before);
+    table.reset();
     work.triangles = std::move(mixed.triangles);
     current = std::move(mixedMeasures);
     shells = std::move(mixedShells);
