@@ -122,10 +122,10 @@ def test_options_and_bad_arguments(tmp_path):
     path = tmp_path / "open.stl"
     top = (np.abs(FINE[:, :, 2] - 10) == 0).all(axis=1)
     path.write_bytes(ascii_stl(FINE[~top]))
-    _, bounded = stlio.repair(path, max_hole_edges=31)
-    assert bounded["steps"]["holes"]["tooLarge"] == 1 and not bounded["after"]["closed"]
+    _, beyond = stlio.repair(path, max_hole_edges=31)
+    assert beyond["steps"]["holes"]["largeFilled"] == 1 and beyond["after"]["closed"]
     _, filled = stlio.repair(path, max_hole_edges=32)
-    assert filled["after"]["closed"]
+    assert filled["steps"]["holes"]["largeFilled"] == 0 and filled["after"]["closed"]
     fragment = np.concatenate([CUBE, [[[30, 30, 30], [31, 30, 30], [30, 31, 30]]]])
     (tmp_path / "fragment.stl").write_bytes(ascii_stl(fragment))
     _, cleaned = stlio.repair(tmp_path / "fragment.stl", remove_fragments=2)

@@ -171,6 +171,17 @@ TEST_F(RepairRun, EachDamageIsRepairedAndReadsBackClosedWithTheUndamagedVolume) 
         return (in(3.75f, 3.75f) && touches(f, {5, 5, 10}) && touches(f, {3.75f, 5, 10})) ||
                (in(5, 5) && touches(f, {5, 5, 10}) && touches(f, {6.25f, 5, 10}));
     });
+    // A U-shaped hole in the top side, its centroid in the notch between the arms: no fan from
+    // there covers it, and beyond the bound its ears are clipped.
+    const std::vector<Facet> uHole = without(fine, [](const Facet& f) {
+        if (!(f.v1.z == 10 && f.v2.z == 10 && f.v3.z == 10))
+            return false;
+        const float x = (f.v1.x + f.v2.x + f.v3.x) / 3 / 1.25f,
+                    y = (f.v1.y + f.v2.y + f.v3.y) / 3 / 1.25f;
+        const bool bar = y > 1 && y < 2 && x > 1 && x < 6;
+        const bool arms = y > 2 && y < 7 && ((x > 1 && x < 2) || (x > 5 && x < 6));
+        return bar || arms;
+    });
     const RepairCase cases[] = {
         {"one triangle missing",
          stltest::asciiStl({cube.begin() + 1, cube.end()}),
@@ -208,6 +219,13 @@ TEST_F(RepairRun, EachDamageIsRepairedAndReadsBackClosedWithTheUndamagedVolume) 
          true,
          "holes",
          "filled"},
+        {"hole beyond the bound, not star-shaped",
+         stltest::asciiStl(uHole),
+         {"--max-hole-edges", "3"},
+         1000,
+         true,
+         "holes",
+         "largeFilled"},
         {"two holes sharing a vertex",
          stltest::asciiStl(sharedCorner),
          {},
@@ -305,20 +323,26 @@ TEST_F(RepairRun, AnIntactPartComesOutAsWithoutTheRepair) {
     }
 }
 
-TEST_F(RepairRun, ALoopBeyondTheBoundIsReportedAndLeftOpen) {
+TEST_F(RepairRun, ALoopBeyondTheBoundIsClosedByAFanAndWithinItByTheLeastWeightPatch) {
     const std::vector<Facet> fine = gridCube(8);
     // The whole top side missing: a loop of 32 edges.
     const std::string in =
         scratch.write("open.stl", stltest::asciiStl(without(fine, [](const Facet& f) {
                           return f.v1.z == 10 && f.v2.z == 10 && f.v3.z == 10;
                       })));
-    const json bounded = run(in, {"--repair", "--max-hole-edges", "31"});
-    EXPECT_EQ(bounded["repair"]["steps"]["holes"]["tooLarge"], 1);
-    EXPECT_EQ(bounded["repair"]["after"]["openEdges"], 32);
-    EXPECT_EQ(bounded["repair"]["changed"], false);
-    const json filled = run(in, {"--repair", "--max-hole-edges", "32"});
-    EXPECT_EQ(filled["repair"]["after"]["closed"], true);
-    EXPECT_NEAR(filled["repair"]["after"]["volume"].get<double>(), 1000, 1e-3);
+    for (const auto& [bound, beyond] : {std::pair{"31", 1}, std::pair{"32", 0}}) {
+        SCOPED_TRACE(bound);
+        const json file = run(in, {"--repair", "--max-hole-edges", bound});
+        const json& holes = file["repair"]["steps"]["holes"];
+        EXPECT_EQ(holes["filled"], 1);
+        EXPECT_EQ(holes["largeFilled"], beyond);
+        EXPECT_EQ(holes["tooLarge"], 0);
+        EXPECT_EQ(file["repair"]["after"]["closed"], true);
+        EXPECT_NEAR(file["repair"]["after"]["volume"].get<double>(), 1000, 1e-3);
+        // The fan adds a vertex at the loop's centre; the patch uses the loop's own.
+        EXPECT_EQ(file["repair"]["after"]["vertices"].get<long long>(),
+                  file["repair"]["before"]["vertices"].get<long long>() + beyond);
+    }
 }
 
 TEST_F(RepairRun, TheTextReportGivesEachStepAndTheOptionsNeedRepair) {

@@ -20,7 +20,9 @@ struct RepairOptions {
     // Vertices this close (in the mesh's units) are one across a crack, and a vertex this close
     // to another triangle's edge lies on it; none: 1e-5 of the diagonal of the mesh's box.
     std::optional<double> crackTolerance;
-    // Holes of up to this many edges are filled; longer ones are reported and left open.
+    // Holes of up to this many edges are filled by the least-weight patch; a longer one by a
+    // fan from its centre or by ear clipping of its projection where either fits, else it is
+    // reported and left.
     long long maxHoleEdges = 200;
     // Shells of fewer triangles than this are removed; 0 keeps every shell.
     long long removeFragmentsBelow = 0;
@@ -68,7 +70,8 @@ struct HoleCounts {
     long long found = 0;          // boundary loops
     long long filled = 0;         // closed by a patch
     long long trianglesAdded = 0; // in the patches
-    long long tooLarge = 0;       // more edges than the bound: left open
+    long long largeFilled = 0;    // of those filled, loops beyond the bound (fan, ear clipping)
+    long long tooLarge = 0;       // more edges than the bound, and no fan fits: left open
     long long notFilled = 0;      // no patch could be found (or the loop is not simple)
     long long shellsUndone = 0;
 };
