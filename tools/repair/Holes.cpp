@@ -289,7 +289,7 @@ std::uint32_t nextOnHole(const std::vector<int>& triangles, const EdgeTable& edg
                          std::uint32_t h) {
     const int u = cornerFrom(triangles, h);
     std::uint32_t p = h % 3 == 0 ? h + 2 : h - 1; // the half-edge into u
-    for (int turns = 0; turns < 1024; ++turns) {
+    for (std::size_t turns = 0; turns < triangles.size(); ++turns) {
         const std::uint32_t e = edges.edgeOf(p);
         if (edges.uses(e) == 1)
             return p;

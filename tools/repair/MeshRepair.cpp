@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "RepairSteps.h"
@@ -64,12 +65,34 @@ RepairReport repairMesh(RepairMesh& mesh, const RepairOptions& options, MeshMeas
     using namespace repair;
     RepairReport report;
     const std::vector<int> original = mesh.triangles;
+    // Triangles with two corners on one vertex (arrays from a caller; an import has none)
+    // bound nothing and join nothing: they go first, counted as collapsed.
+    if (measures && shellOf && measures->degenerateTriangles > 0)
+        measures = nullptr, shellOf = nullptr;
+    const auto vertexCount = static_cast<int>(mesh.vertices.size() / 3);
+    std::vector<int> kept;
+    for (std::size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+        const int a = mesh.triangles[t], b = mesh.triangles[t + 1], c = mesh.triangles[t + 2];
+        if (a == b || b == c || a == c || std::min({a, b, c}) < 0 ||
+            std::max({a, b, c}) >= vertexCount) {
+            ++report.degenerate.found;
+            ++report.degenerate.collapsed;
+            continue;
+        }
+        kept.insert(kept.end(), {a, b, c});
+    }
+    if (report.degenerate.collapsed > 0)
+        mesh.triangles = std::move(kept);
     Guard guard(mesh, measures, shellOf);
     const MeshMeasures first = guard.measures();
     report.before = figuresOf(first);
+    report.before.triangles += report.degenerate.collapsed;
     report.after = report.before;
-    if (!first.finite() || first.degenerateTriangles > 0 || first.triangles == 0)
+    if (!first.finite() || first.triangles == 0) {
+        mesh.triangles = original;
+        report.degenerate = {};
         return report;
+    }
     report.crackTolerance = options.crackTolerance.value_or(1e-5 * boxDiagonal(first));
     const auto open = [&] { return guard.measures().census.openEdges > 0; };
 
@@ -100,10 +123,12 @@ RepairReport repairMesh(RepairMesh& mesh, const RepairOptions& options, MeshMeas
     if (options.removeFragmentsBelow <= 0 && worse(first, last)) {
         mesh.triangles = original;
         report.reverted = true;
-        last = first;
-        shells = measures && shellOf ? *shellOf : std::vector<std::uint32_t>();
-        if (shells.empty())
+        if (measures && shellOf && report.degenerate.collapsed == 0) {
+            last = first;
+            shells = *shellOf;
+        } else {
             last = measureRepairMesh(mesh, shells);
+        }
     }
     report.changed = mesh.triangles != original;
 
