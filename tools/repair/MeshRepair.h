@@ -101,10 +101,11 @@ struct RepairMesh {
     std::vector<int> triangles;
 };
 
-// Repairs `mesh` in place and tells what was done. The vertices must be finite; a mesh with a
-// vertex that is not is left as it is. Unused vertices are dropped once a step changed the
-// mesh. Time and memory are linear in the mesh (n log n in the crack search's sort), plus the
-// cube of each hole's edges for the holes filled.
+// Repairs `mesh` in place and tells what was done. A mesh with a vertex that is not finite is
+// left as it is. Triangles with two equal corners or an index outside the vertices go first.
+// A fan over a long hole adds a vertex at its centre; unused vertices are dropped once a step
+// changed the mesh. Time and memory are linear in the mesh (n log n in the crack search's
+// sorts), plus the cube of each hole's edges for the holes patched within the bound.
 // Where `measures` and `shellOf` are given, they are measureNestedMesh()'s of `mesh` as it comes
 // (spared a measure), and they are left as that of the repaired mesh.
 RepairReport repairMesh(RepairMesh& mesh, const RepairOptions& options,
