@@ -102,7 +102,7 @@ std::size_t topFacet(const std::vector<Facet>& facets, Vec3 a, Vec3 b) {
 // The cube whose top triangle along the edge (10,0,10)-(10,10,10) is split at the edge's middle,
 // the side x = 10 not: a T-junction crack, open along the two halves and the whole edge. With
 // `sliver`, the crack is closed by a triangle of no area on the whole edge instead.
-std::vector<Facet> crackedCube(bool sliver) {
+std::vector<Facet> crackedCube(bool sliver, bool turnedSide = false) {
     std::vector<Facet> facets = gridCube(1);
     const Vec3 a{10, 0, 10}, b{10, 10, 10}, m{10, 5, 10};
     const std::size_t i = topFacet(facets, a, b);
@@ -110,6 +110,10 @@ std::vector<Facet> crackedCube(bool sliver) {
     facets.erase(facets.begin() + static_cast<std::ptrdiff_t>(i));
     facets.push_back(facet(apex, a, m));
     facets.push_back(facet(apex, m, b));
+    if (turnedSide)
+        for (Facet& f : facets)
+            if (f.v1.x == 10 && f.v2.x == 10 && f.v3.x == 10)
+                f = turned(f);
     if (sliver)
         facets.push_back(facet(a, b, m));
     return facets;
@@ -256,6 +260,15 @@ TEST_F(RepairRun, EachDamageIsRepairedAndReadsBackClosedWithTheUndamagedVolume) 
          "voidsTurned"},
         {"T-junction crack",
          stltest::asciiStl(crackedCube(false)),
+         {},
+         1000,
+         true,
+         "cracks",
+         "edgesSplit"},
+        // The side across the crack wound the other way: closing the crack and the winding
+        // are checked together.
+        {"T-junction crack between sides wound apart",
+         stltest::asciiStl(crackedCube(false, true)),
          {},
          1000,
          true,

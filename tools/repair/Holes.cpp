@@ -318,6 +318,22 @@ std::optional<Proposal> fillHoles(const RepairMesh& mesh, const EdgeTable& edges
             boundary.push_back(h);
     if (boundary.empty())
         return std::nullopt;
+    // The boundary half-edges into each vertex, for a loop the turn about a vertex cannot
+    // follow (an edge of three triangles there): where only one comes in, it is the next.
+    std::unordered_map<int, std::uint32_t> into;
+    std::unordered_map<int, int> intoCount;
+    for (const std::uint32_t h : boundary) {
+        const int v = cornerTo(triangles, h);
+        into[v] = h;
+        ++intoCount[v];
+    }
+    const auto next = [&](std::uint32_t h) {
+        const std::uint32_t turned = nextOnHole(triangles, edges, h);
+        if (turned != h)
+            return turned;
+        const int u = cornerFrom(triangles, h);
+        return intoCount[u] == 1 ? into[u] : h;
+    };
     std::vector<unsigned char> seen(triangles.size(), 0);
     Proposal proposal;
     proposal.triangles = triangles;
@@ -335,14 +351,14 @@ std::optional<Proposal> fillHoles(const RepairMesh& mesh, const EdgeTable& edges
         while (!seen[h]) {
             seen[h] = 1;
             trace.push_back(h);
-            const std::uint32_t next = nextOnHole(triangles, edges, h);
-            if (next == h)
+            const std::uint32_t following = next(h);
+            if (following == h)
                 break;
-            if (next == start) {
+            if (following == start) {
                 closed = true;
                 break;
             }
-            h = next;
+            h = following;
         }
         if (!closed) {
             ++counts.found;

@@ -58,6 +58,27 @@ double boxDiagonal(const MeshMeasures& m) {
     return std::sqrt(x * x + y * y + z * z);
 }
 
+// `proposal` with the winding made consistent after it: a crack closed between two sides wound
+// apart is an edge run the same way by both, which the winding step then turns right, and the
+// check must see the two together.
+std::optional<repair::Proposal> thenUnifyWinding(const RepairMesh& mesh,
+                                                 std::optional<repair::Proposal> proposal,
+                                                 WindingCounts& counts) {
+    if (!proposal)
+        return proposal;
+    RepairMesh next{mesh.vertices, proposal->triangles};
+    next.vertices.insert(next.vertices.end(), proposal->addedVertices.begin(),
+                         proposal->addedVertices.end());
+    const repair::EdgeTable edges(next.triangles, next.vertices.size() / 3);
+    std::optional<repair::Proposal> turned = repair::unifyWinding(next, edges, counts);
+    if (!turned)
+        return proposal;
+    for (std::uint32_t& origin : turned->origin)
+        origin = proposal->origin[origin];
+    turned->addedVertices = std::move(proposal->addedVertices);
+    return turned;
+}
+
 } // namespace
 
 RepairReport repairMesh(RepairMesh& mesh, const RepairOptions& options, MeshMeasures* measures,
@@ -97,10 +118,14 @@ RepairReport repairMesh(RepairMesh& mesh, const RepairOptions& options, MeshMeas
     const auto open = [&] { return guard.measures().census.openEdges > 0; };
 
     if (report.crackTolerance > 0 && open()) {
-        if (auto p = splitTJunctions(mesh, guard.edges(), report.crackTolerance, report.cracks))
+        if (auto p = thenUnifyWinding(
+                mesh, splitTJunctions(mesh, guard.edges(), report.crackTolerance, report.cracks),
+                report.winding))
             report.cracks.shellsUndone += guard.apply(std::move(*p));
         if (open())
-            if (auto p = weldCracks(mesh, guard.edges(), report.crackTolerance, report.cracks))
+            if (auto p = thenUnifyWinding(
+                    mesh, weldCracks(mesh, guard.edges(), report.crackTolerance, report.cracks),
+                    report.winding))
                 report.cracks.shellsUndone += guard.apply(std::move(*p));
     }
     // The winding first: a flip of a degenerate triangle's edge needs the triangle across it
