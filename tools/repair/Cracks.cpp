@@ -71,7 +71,7 @@ struct CellIndex {
 std::vector<std::uint32_t> boundaryHalfEdges(const EdgeTable& edges, std::size_t halfEdgeCount) {
     std::vector<std::uint32_t> boundary;
     for (std::uint32_t h = 0; h < halfEdgeCount; ++h)
-        if (edges.uses(edges.edgeOf(h)) == 1)
+        if (edges.open(h))
             boundary.push_back(h);
     return boundary;
 }

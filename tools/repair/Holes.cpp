@@ -290,10 +290,9 @@ std::uint32_t nextOnHole(const std::vector<int>& triangles, const EdgeTable& edg
     const int u = cornerFrom(triangles, h);
     std::uint32_t p = h % 3 == 0 ? h + 2 : h - 1; // the half-edge into u
     for (std::size_t turns = 0; turns < triangles.size(); ++turns) {
-        const std::uint32_t e = edges.edgeOf(p);
-        if (edges.uses(e) == 1)
+        if (edges.open(p))
             return p;
-        if (edges.uses(e) != 2)
+        if (edges.overused(p))
             return h;
         const std::uint32_t g = edges.twin(p);
         if (cornerFrom(triangles, g) != u)
@@ -314,7 +313,7 @@ std::optional<Proposal> fillHoles(const RepairMesh& mesh, const EdgeTable& edges
     const std::vector<int>& triangles = mesh.triangles;
     std::vector<std::uint32_t> boundary;
     for (std::uint32_t h = 0; h < triangles.size(); ++h)
-        if (edges.uses(edges.edgeOf(h)) == 1)
+        if (edges.open(h))
             boundary.push_back(h);
     if (boundary.empty())
         return std::nullopt;
@@ -336,9 +335,7 @@ std::optional<Proposal> fillHoles(const RepairMesh& mesh, const EdgeTable& edges
     };
     std::vector<unsigned char> seen(triangles.size(), 0);
     Proposal proposal;
-    proposal.triangles = triangles;
-    proposal.origin.resize(triangles.size() / 3);
-    std::iota(proposal.origin.begin(), proposal.origin.end(), 0u);
+    proposal.keptTriangles = triangles.size() / 3;
     std::vector<std::uint32_t> trace;
     for (const std::uint32_t start : boundary) {
         if (seen[start])
@@ -421,7 +418,7 @@ std::optional<Proposal> fillHoles(const RepairMesh& mesh, const EdgeTable& edges
             }
         }
     }
-    if (proposal.origin.size() == triangles.size() / 3)
+    if (proposal.origin.empty())
         return std::nullopt;
     return proposal;
 }
