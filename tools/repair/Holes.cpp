@@ -121,6 +121,9 @@ bool fillLoop(const RepairMesh& mesh, const EdgeTable& edges, const Loop& loop,
                 const Weight& right = weight[at(m, k)];
                 if (!left.feasible() || !right.feasible())
                     continue;
+                // The worst fold only grows: a split already worse than the best found is out.
+                if (std::max(left.fold, right.fold) > chosen.fold + foldTie)
+                    continue;
                 double doubleArea = 0;
                 const Vec nm = unitNormal(p[i], p[m], p[k], doubleArea);
                 double worst = std::max(left.fold, right.fold);
@@ -248,7 +251,7 @@ bool clipLoop(const RepairMesh& mesh, const EdgeTable& edges, const Loop& loop,
         prev[i] = (i + n - 1) % n;
     }
     std::vector<std::array<int, 3>> cut;
-    long long budget = 64ll * static_cast<long long>(n) * static_cast<long long>(n);
+    long long budget = 4ll * static_cast<long long>(n) * static_cast<long long>(n);
     std::size_t left = n, at = 0, stalled = 0;
     while (left > 3) {
         const std::size_t a = prev[at], b = at, c = next[at];
