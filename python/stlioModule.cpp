@@ -26,8 +26,10 @@
 #include "MeshAnalysis.h"
 #include "MeshOutput.h"
 #include "MeshPicture.h"
+#include "MeshRepair.h"
 #include "MeshWriter.h"
 #include "OptionGate.h"
+#include "RepairWords.h"
 #include "ShellNesting.h"
 
 namespace py = pybind11;
@@ -253,6 +255,39 @@ py::object renderMesh(const VertexArray& vertices, const TriangleArray& triangle
                                      picture->rgba.data(), owner);
 }
 
+// Repairs the mesh of `vertices` and `triangles` (checked by __init__.py as for writeFile) as
+// stlio --repair does, without the interpreter's lock: the repaired arrays, which own their
+// storage, and the tool's JSON object "repair" as text.
+py::tuple repairArrays(const VertexArray& vertices, const TriangleArray& triangles,
+                       std::optional<double> crackTolerance, long long maxHoleEdges,
+                       long long removeFragments) {
+    auto* mesh = new stlio::RepairMesh;
+    const py::capsule owner(mesh, [](void* p) { delete static_cast<stlio::RepairMesh*>(p); });
+    mesh->vertices.assign(vertices.data(), vertices.data() + 3 * vertices.shape(0));
+    mesh->triangles.assign(triangles.data(), triangles.data() + 3 * triangles.shape(0));
+    stlio::RepairOptions options;
+    options.crackTolerance = crackTolerance;
+    options.maxHoleEdges = maxHoleEdges;
+    options.removeFragmentsBelow = removeFragments;
+    std::string text;
+    {
+        py::gil_scoped_release unlocked;
+        const stlio::RepairReport report = stlio::repairMesh(*mesh, options);
+        stlio::JsonWriter json(text, stlio::JsonWriter::compact);
+        stlio::writeRepairJson(json, report);
+    }
+    static float noVertex[3];
+    static std::int32_t noTriangle[3];
+    const auto vertexCount = static_cast<py::ssize_t>(mesh->vertices.size() / 3);
+    const auto triangleCount = static_cast<py::ssize_t>(mesh->triangles.size() / 3);
+    py::array_t<float> vertexArray({vertexCount, py::ssize_t{3}},
+                                   vertexCount ? mesh->vertices.data() : noVertex, owner);
+    py::array_t<std::int32_t> triangleArray({triangleCount, py::ssize_t{3}},
+                                            triangleCount ? mesh->triangles.data() : noTriangle,
+                                            owner);
+    return py::make_tuple(vertexArray, triangleArray, text);
+}
+
 } // namespace
 
 PYBIND11_MODULE(_stlio, module) {
@@ -297,4 +332,8 @@ PYBIND11_MODULE(_stlio, module) {
                py::arg("stored_inwards"),
                "The stlio tool's picture of vertex and triangle arrays, its defects marked: an "
                "H x W x 4 uint8 array of RGBA, or with png the bytes of a PNG file.");
+    module.def("repair_arrays", &repairArrays, py::arg("vertices"), py::arg("triangles"),
+               py::arg("crack_tolerance"), py::arg("max_hole_edges"), py::arg("remove_fragments"),
+               "Repairs vertex and triangle arrays as stlio --repair does; returns the repaired "
+               "arrays and the tool's JSON object \"repair\" as text.");
 }

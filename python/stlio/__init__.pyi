@@ -85,3 +85,14 @@ def render(
     tolerance: float | None = None,
     remove_duplicates: bool = True,
 ) -> npt.NDArray[np.uint8]: ...
+def repair(
+    mesh: _Path | Mesh | _Vertices,
+    triangles: _Triangles | None = None,
+    *,
+    crack_tolerance: float | None = None,
+    max_hole_edges: int = 200,
+    remove_fragments: int = 0,
+    merge: bool = True,
+    tolerance: float | None = None,
+    remove_duplicates: bool = True,
+) -> tuple[Mesh, dict[str, Any]]: ...

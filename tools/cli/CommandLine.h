@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "MeshOutput.h"
+#include "MeshRepair.h"
 #include "PictureOutput.h"
 #include "StlOptions.h"
 
@@ -34,6 +35,8 @@ struct ToolOptions {
     std::optional<PictureSettings> picture; // where their pictures are drawn (--png)
     std::string html;                       // where the report page is written; empty: nowhere
     bool splitSolids = false;               // import each solid of a file on its own
+
+    std::optional<RepairOptions> repair; // repair each mesh (--repair)
 
     std::optional<ThumbnailRequest> thumbnail; // set: the run makes this thumbnail alone
 };

@@ -233,6 +233,7 @@ int main(int argc, char** argv) {
     settings.splitSolids = options.splitSolids;
     if (page)
         settings.view = pageBounds(inputs.size());
+    settings.repair = options.repair;
     // A file's own progress takes the terminal's one line: only one import at a time.
     if (watched && options.jobs == 1)
         settings.watch = [](const std::string& path, long long size) {

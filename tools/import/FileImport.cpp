@@ -42,7 +42,7 @@ namespace {
 
 // Takes the mesh of a complete import while the model lives: its measures, the shell of each
 // triangle and the report so far.
-using MeshSink = std::function<void(const znGeom::CompactMesh& mesh,
+using MeshSink = std::function<void(const MeshPiece& mesh, const MeshMeasures& measures,
                                     const std::vector<std::uint32_t>& shellOf, FileReport& report)>;
 
 #if STLIO_TOOL_STAND_IN_EXTENSION
@@ -136,10 +136,11 @@ struct ImportFrom {
 };
 
 // The import of `from` under `importName` (which the log lines and the model's shape are named
-// after), watched and reported as `report.path`.
+// after), watched and reported as `report.path`; with `drawPicture`, its picture drawn where the
+// settings ask for one.
 void runImport(const ImportFrom& from, const std::string& importName,
                const ImportSettings& settings, FileReport& report, znTranslatorStl::stlFacts& facts,
-               const MeshSink& sink) {
+               const MeshSink& sink, bool drawPicture) {
     std::unique_ptr<ImportWatch> watch =
         settings.watch
             ? settings.watch(report.path,
@@ -197,8 +198,26 @@ void runImport(const ImportFrom& from, const std::string& importName,
     warnAboutTolerance(settings.options, report);
     if (settings.view)
         report.view = viewPart(mesh, *report.mesh, shellOf, *settings.view);
-    if (sink)
-        sink(mesh, shellOf, report);
+    // The picture shows the mesh as the file holds it, its defects marked, before any repair.
+    if (settings.picture && drawPicture)
+        writePicture(*settings.picture, report.path, report.path, mesh,
+                     findDefects(mesh, *report.mesh, shellOf,
+                                 storedInwards(report.binary, report.trianglesRead,
+                                               report.zeroNormalFacets)),
+                     report);
+    if (settings.repair) {
+        // The repaired mesh, measured as it is repaired, is the one handed on.
+        const float* xyz = mesh.getVerticesRaw();
+        const int* corners = mesh.getTrianglesRaw();
+        RepairMesh work{{xyz, xyz + 3 * static_cast<std::size_t>(mesh.getNumVertices())},
+                        {corners, corners + 3 * static_cast<std::size_t>(mesh.getNumTriangles())}};
+        MeshMeasures measures = *report.mesh;
+        report.repair = repairMesh(work, *settings.repair, &measures, &shellOf);
+        if (sink)
+            sink({{}, work.vertices, work.triangles, {}}, measures, shellOf, report);
+    } else if (sink) {
+        sink(viewPiece({}, mesh, {}), *report.mesh, shellOf, report);
+    }
 }
 
 } // namespace
@@ -283,7 +302,8 @@ FileReport importWhole(const ImportFrom& from, const std::string& name,
     report.path = name;
     LogLines log;
     try {
-        runImport(from, importName, settings, report, facts, sink);
+        // The solids of a file are drawn together, once they are welded.
+        runImport(from, importName, settings, report, facts, sink, place.lastLine == 0);
     } catch (const std::bad_alloc&) {
         report.outcome = Outcome::Internal;
         report.reason = "out of memory";
@@ -333,26 +353,15 @@ std::string nonFiniteFacet(const ImportFrom& from, const std::string& path, bool
     return fmt::format("facet {} of the file (line {})", place.facet, place.line);
 }
 
-// Writes the mesh of the import of `name` (from `from`) whole, as the import built it, and its
-// picture, where the settings ask for them.
-MeshSink writerFor(const ImportSettings& settings, const std::string& name,
-                   const ImportFrom& from) {
-    if (!settings.output && !settings.picture)
-        return {};
-    return [&settings, &name, from](const znGeom::CompactMesh& mesh,
-                                    const std::vector<std::uint32_t>& shellOf, FileReport& report) {
-        if (settings.picture)
-            writePicture(*settings.picture, name, name, mesh,
-                         findDefects(mesh, *report.mesh, shellOf,
-                                     storedInwards(report.binary, report.trianglesRead,
-                                                   report.zeroNormalFacets)),
-                         report);
-        if (!settings.output)
-            return;
-        const OutputSettings& output = *settings.output;
+// Writes the mesh of the import of `name` (from `from`) whole, as the import built it.
+MeshSink writerFor(const OutputSettings& output, const std::string& name, const ImportFrom& from) {
+    return [&output, &name, from](const MeshPiece& mesh, const MeshMeasures& measures,
+                                  const std::vector<std::uint32_t>& shellOf, FileReport& report) {
         OutputRecord record;
-        const std::vector<unsigned char> flip = outwardFlips(*report.mesh, shellOf, record);
-        const MeshPiece piece = viewPiece(report.title, mesh, flip);
+        const std::vector<unsigned char> flip = outwardFlips(measures, shellOf, record);
+        MeshPiece piece = mesh;
+        piece.name = report.title;
+        piece.flip = flip;
         const bool binary = report.binary;
         writeOutput(output, name, name, {&piece, 1}, report.title, std::move(record), report,
                     [&] { return nonFiniteFacet(from, name, binary); });
@@ -464,9 +473,12 @@ FileReport importSolids(const ImportFrom& from, const std::string& shownAs,
     std::vector<HeldPiece> held;
     OutputRecord record;
     // Which way each shell faces is decided once the solids are welded into one mesh.
-    const MeshSink keep = [&](const znGeom::CompactMesh& mesh, const std::vector<std::uint32_t>&,
-                              FileReport&) {
-        held.push_back(holdPiece(solids[reports.size()].name, mesh, {}));
+    const MeshSink keep = [&](const MeshPiece& mesh, const MeshMeasures&,
+                              const std::vector<std::uint32_t>&, FileReport&) {
+        held.push_back({solids[reports.size()].name,
+                        {mesh.vertices.begin(), mesh.vertices.end()},
+                        {mesh.triangles.begin(), mesh.triangles.end()},
+                        {}});
     };
     for (const znTranslatorStl::stlSolid& solid : solids) {
         const int index = static_cast<int>(reports.size()) + 1;
@@ -548,7 +560,8 @@ FileReport importSource(const ImportFrom& from, const std::string& name,
                         const ImportSettings& settings) {
     znTranslatorStl::stlFacts facts;
     FileReport report =
-        importWhole(from, name, name, settings, writerFor(settings, name, from), facts);
+        importWhole(from, name, name, settings,
+                    settings.output ? writerFor(*settings.output, name, from) : MeshSink(), facts);
     if (report.outcome != Outcome::Malformed || !report.classified || report.binary ||
         facts.solids.size() < 2)
         return report;

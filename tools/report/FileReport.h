@@ -6,6 +6,7 @@
 
 #include "ExitStatus.h"
 #include "MeshAnalysis.h"
+#include "MeshRepair.h"
 #include "ModelTree.h"
 #include "PartView.h"
 
@@ -116,6 +117,9 @@ struct FileReport {
     std::optional<MeshMeasures> mesh;  // of the model's mesh, after the clean-up
     // The mesh as the report page shows it (--html), where the run asks for one.
     std::optional<PartView> view;
+
+    // What the repair did to the mesh (--repair): figures before and after, each step's counts.
+    std::optional<RepairReport> repair;
 
     std::optional<OutputRecord> output;   // where the run writes the mesh
     std::optional<PictureRecord> picture; // where the run draws it
