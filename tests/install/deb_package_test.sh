@@ -11,7 +11,7 @@
 # the system's Python; then purges them and checks that the system holds the same packages and
 # the same files in /usr/include, the library folder and Python's dist-packages as before. It
 # installs packages, so it runs as root, on a machine where none of them is installed; CI runs
-# it. It needs what debian/control's Build-Depends name (scripts/setup test installs them), and
+# it. It needs what debian/control's Build-Depends name (scripts/setup --install test installs them), and
 # lintian and file. DEB_BUILD_OPTIONS passes on to the build (parallel=6 unless it says
 # otherwise; nocheck leaves out the suites the build runs).
 set -euo pipefail
@@ -41,14 +41,14 @@ arch=$(dpkg --print-architecture)
 lib=usr/lib/$multiarch
 # The module as Debian's Python finds it: in dist-packages, its core named for this Python's ABI.
 python=/usr/bin/python3
-[[ -x $python ]] || fail "no $python (apt-get install python3-dev python3-numpy pybind11-dev)"
+[[ -x $python ]] || fail "no $python (scripts/setup --install test)"
 dist_packages=usr/lib/python3/dist-packages
 module=$dist_packages/stlio
 core=_stlio$($python -c 'import sysconfig; print(sysconfig.get_config_var("EXT_SUFFIX"))')
 python_version=$($python -c 'import sys; print(f"{sys.version_info[0]}.{sys.version_info[1]}")')
 python_next=${python_version%.*}.$((${python_version#*.} + 1))
 numpy_abi=$(awk '$1 == "abi" { print $2 }' /usr/share/numpy3/versions)
-[[ -n $numpy_abi ]] || fail "no NumPy ABI in /usr/share/numpy3/versions (apt-get install python3-numpy)"
+[[ -n $numpy_abi ]] || fail "no NumPy ABI in /usr/share/numpy3/versions (scripts/setup --install test)"
 system_now() {
     dpkg-query -W -f='${Package}:${Architecture} ${Version} ${db:Status-Status}\n'
     find /usr/include "/$lib" "/$dist_packages" | sort
