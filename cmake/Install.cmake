@@ -1,8 +1,9 @@
 # Installing libSTLIO: the libraries, their headers, the stlio tool and its sample, a CMake
 # package (find_package(STLIO) gives STLIO::STLIO and the host stand-in libraries behind it)
-# and a pkg-config file (stlio.pc). Each rule names its component, one per Debian package
-# (Package.cmake): runtime (the shared libraries), development (headers, CMake package, stlio.pc,
-# the .so links) and tool (stlio, its manual page, the samples, the documents).
+# and a pkg-config file (stlio.pc). Each rule names its component, so that a packager may install
+# the parts apart (`cmake --install --component`): runtime (the shared libraries), development
+# (headers, CMake package, stlio.pc, the .so links) and tool (stlio, its manual page, the
+# samples, the documents). The Debian packages are made from debian/.
 include(CMakePackageConfigHelpers)
 
 set(STLIO_HOST_LIBRARIES Base GeometryDefn GeometryAlg VelmoModelBase VelmoModelDefn)
@@ -133,10 +134,4 @@ if(TARGET stlio)
     configure_file(${PROJECT_SOURCE_DIR}/doc/stlio.1.in ${PROJECT_BINARY_DIR}/stlio.1 @ONLY)
     install(FILES ${PROJECT_BINARY_DIR}/stlio.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
         COMPONENT tool)
-endif()
-
-# The Debian package made from this install; a parent project (the fuzz project, a host that
-# adds this folder) packages itself as it likes.
-if(PROJECT_IS_TOP_LEVEL)
-    include(Package)
 endif()

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # deb_package_test.sh [BUILD_DIR]
-# Makes the Debian packages as a packager would (a Release build of only what is installed, for
-# the prefix /usr, with the hardening flags of dpkg-buildflags, in BUILD_DIR, build/deb by
-# default, then `cpack -G DEB`), runs lintian on them (no error, no warning, and no information
-# tag but the ones the README explains), checks their control fields and files; installs all
-# four with apt-get and uses them as a host would, with nothing on the loader or search paths:
-# the installed stlio on the installed sample, the example host program through
-# find_package(STLIO) and through pkg-config, the README's Python example with the system's
-# Python; then purges them and checks that the system holds the same packages and the same files
-# in /usr/include, the library folder and Python's dist-packages as before. It installs
-# packages, so it runs as root, on a machine where none of them is installed; CI runs it. It
-# needs lintian, dpkg-dev, file, pkg-config and groff-base besides the build's packages (the
-# Python module's among them: python3-dev, python3-numpy, pybind11-dev).
+# Makes the Debian packages as Debian makes them: `dpkg-buildpackage -b` from debian/, run in a
+# copy of the source tree under BUILD_DIR (build/deb by default), so that the packages it writes
+# beside its tree land in BUILD_DIR and nothing outside the clone. dh_missing fails that build
+# when an installed file is in no package. Then it runs lintian on the .changes (no error, no
+# warning, and no information tag but the ones the README explains), checks the packages' control
+# fields and files; installs all four with apt-get and uses them as a host would, with nothing on
+# the loader or search paths: the installed stlio on the installed sample, the example host
+# program through find_package(STLIO) and through pkg-config, the README's Python example with
+# the system's Python; then purges them and checks that the system holds the same packages and
+# the same files in /usr/include, the library folder and Python's dist-packages as before. It
+# installs packages, so it runs as root, on a machine where none of them is installed; CI runs
+# it. It needs what debian/control's Build-Depends name (scripts/setup --install test installs them), and
+# lintian and file. DEB_BUILD_OPTIONS passes on to the build (parallel=6 unless it says
+# otherwise; nocheck leaves out the suites the build runs).
 set -euo pipefail
 test_name="deb package test"
 # shellcheck source=common.sh
@@ -39,14 +41,14 @@ arch=$(dpkg --print-architecture)
 lib=usr/lib/$multiarch
 # The module as Debian's Python finds it: in dist-packages, its core named for this Python's ABI.
 python=/usr/bin/python3
-[[ -x $python ]] || fail "no $python (apt-get install python3-dev python3-numpy pybind11-dev)"
+[[ -x $python ]] || fail "no $python (scripts/setup --install test)"
 dist_packages=usr/lib/python3/dist-packages
 module=$dist_packages/stlio
 core=_stlio$($python -c 'import sysconfig; print(sysconfig.get_config_var("EXT_SUFFIX"))')
 python_version=$($python -c 'import sys; print(f"{sys.version_info[0]}.{sys.version_info[1]}")')
 python_next=${python_version%.*}.$((${python_version#*.} + 1))
 numpy_abi=$(awk '$1 == "abi" { print $2 }' /usr/share/numpy3/versions)
-[[ -n $numpy_abi ]] || fail "no NumPy ABI in /usr/share/numpy3/versions (apt-get install python3-numpy)"
+[[ -n $numpy_abi ]] || fail "no NumPy ABI in /usr/share/numpy3/versions (scripts/setup --install test)"
 system_now() {
     dpkg-query -W -f='${Package}:${Architecture} ${Version} ${db:Status-Status}\n'
     find /usr/include "/$lib" "/$dist_packages" | sort
@@ -62,44 +64,36 @@ cleanup() {
 }
 trap cleanup EXIT
 
-echo "== build only what is installed, for /usr, with the hardening flags, in $build, and pack it"
-# As Debian's own builds: every hardening feature (bindnow included), the preprocessor flags
-# (_FORTIFY_SOURCE) with the compiler's, given on the command line so that a build folder made
-# before takes them too.
-flags() { (cd "$source_dir" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"); }
-ldflags=$(flags LDFLAGS)
-cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX=/usr -DSTLIO_BUILD_TESTS=OFF -DSTLIO_BUILD_BENCH=OFF \
-    -DSTLIO_BUILD_PYTHON=ON -DPython3_EXECUTABLE=$python \
-    -DCMAKE_C_FLAGS="$(flags CFLAGS) $(flags CPPFLAGS)" \
-    -DCMAKE_CXX_FLAGS="$(flags CXXFLAGS) $(flags CPPFLAGS)" \
-    -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" \
-    -DCMAKE_MODULE_LINKER_FLAGS="$ldflags" \
-    >"$scratch/configure.log" || { cat "$scratch/configure.log" >&2; fail "configure failed"; }
-cmake --build "$build" >"$scratch/build.log" ||
-    { cat "$scratch/build.log" >&2; fail "build failed"; }
-rm -f "$build"/*.deb
-(cd "$build" && cpack -G DEB) >"$scratch/cpack.log" 2>&1 ||
-    { cat "$scratch/cpack.log" >&2; fail "cpack -G DEB failed"; }
+echo "== dpkg-buildpackage -b in a copy of the source tree in $build"
+# The files of the clone, without its builds; dpkg-buildpackage writes the packages, the
+# .buildinfo and the .changes into the copy's parent, $build.
+rm -rf "$build/source"
+rm -f "$build"/*.deb "$build"/*.ddeb "$build"/*.changes "$build"/*.buildinfo
+mkdir -p "$build/source"
+if git -C "$source_dir" rev-parse --show-toplevel >/dev/null 2>&1; then
+    (cd "$source_dir" && git ls-files -z -co --exclude-standard | tar --null -T - -cf -) |
+        tar -xf - -C "$build/source"
+else
+    tar -C "$source_dir" --exclude=./build --exclude='./obj-*' -cf - . | tar -xf - -C "$build/source"
+fi
+version=$(dpkg-parsechangelog -l "$build/source/debian/changelog" -S Version)
+[[ ${DEB_BUILD_OPTIONS:-} == *parallel=* ]] || export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-} parallel=6"
+(cd "$build/source" && dpkg-buildpackage -b -us -uc) >"$build/build.log" 2>&1 ||
+    { tail -n 60 "$build/build.log" >&2; fail "dpkg-buildpackage -b failed (the whole log: $build/build.log)"; }
 
-# Every install rule names its component: one that does not would be in none of the packages.
-cmake --install "$build" --component Unspecified --prefix "$scratch/unspecified" >/dev/null
-[[ ! -e $scratch/unspecified ]] || fail "installed by no package (rules without a component):
-$(find "$scratch/unspecified" -type f)"
-
-version=$("$build/tools/stlio" --version)
-version=${version#stlio }
+changes=$build/stlio_${version}_$arch.changes
+[[ -f $changes ]] || fail "no $(basename "$changes") made: $(ls "$build")"
 debs=()
 for package in "${packages[@]}"; do
     deb=$build/${package}_${version}_$arch.deb
     [[ -f $deb ]] || fail "no $(basename "$deb") made: $(ls "$build"/*.deb 2>/dev/null)"
     debs+=("$deb")
 done
-[[ $(find "$build" -maxdepth 1 -name '*.deb' | wc -l) == "${#packages[@]}" ]] ||
-    fail "more packages made than ${packages[*]}: $(ls "$build"/*.deb)"
+[[ $(find "$build" -maxdepth 1 -name '*.*deb' | wc -l) == "${#packages[@]}" ]] ||
+    fail "more packages made than ${packages[*]}: $(ls "$build"/*.*deb)"
 
-echo "== lintian: no error, no warning, only the information tags the README explains"
-lintian --display-info "${debs[@]}" >"$scratch/lintian.log" 2>"$scratch/lintian.err" || true
+echo "== lintian on the .changes: no error, no warning, only the information tags the README explains"
+lintian --display-info "$changes" >"$scratch/lintian.log" 2>"$scratch/lintian.err" || true
 grep -v 'running with root privileges' "$scratch/lintian.err" >&2 || true
 sed 's/^/    /' "$scratch/lintian.log"
 ! grep -q '^[EW]: ' "$scratch/lintian.log" || fail "lintian gives errors or warnings"
@@ -143,9 +137,9 @@ done
 
 echo "== control files of python3-stlio: the bytecode compiled in the postinst, removed in the prerm"
 dpkg-deb -e "$build/python3-stlio_${version}_$arch.deb" "$scratch/python-control"
-grep -qx '    py3compile -p python3-stlio' "$scratch/python-control/postinst" ||
+grep -qE '^\s+py3compile -p python3-stlio(:'"$arch"')?\s*$' "$scratch/python-control/postinst" ||
     fail "the postinst does not compile the module: $(cat "$scratch/python-control/postinst" 2>/dev/null)"
-grep -qx '    py3clean -p python3-stlio' "$scratch/python-control/prerm" ||
+grep -qE '^\s+py3clean -p python3-stlio(:'"$arch"')?\s*$' "$scratch/python-control/prerm" ||
     fail "the prerm does not remove the bytecode: $(cat "$scratch/python-control/prerm" 2>/dev/null)"
 for script in preinst postrm; do
     [[ ! -e $scratch/python-control/$script ]] || fail "python3-stlio has a $script"
@@ -219,6 +213,7 @@ ldconfig -p | grep -q "libSTLIO.so.1 .*=> .*/$multiarch/libSTLIO.so.1$" ||
 
 echo "== the installed stlio on the installed sample"
 [[ $(command -v stlio) == /usr/bin/stlio ]] || fail "stlio on the path is $(command -v stlio)"
+[[ $(stlio --version) == "stlio $version" ]] || fail "the installed stlio is $(stlio --version), the packages $version"
 out=$(stlio --quiet) || fail "the installed stlio failed:
 $out"
 { [[ $out == /usr/share/stlio/bracket.stl* ]] && grep -qF "$sample_mesh_line" <<<"$out"; } ||

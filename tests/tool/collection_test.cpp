@@ -95,6 +95,9 @@ TEST_F(CollectionTest, FolderWithoutStlFilesIsNotOpened) {
 // which then is not "a folder that holds no .stl file"), a file that cannot be read, a link to
 // nothing, a link that loops. Run as a user whom the permissions stop.
 TEST(CollectionWalk, WhatTheWalkCannotTakeInIsReported) {
+    if (stltool::runsAsNobody() && !stltool::toolRunsForAll())
+        GTEST_SKIP() << "nobody may not run " << STLIO_TOOL
+                     << ": a folder above it is closed to others, as root's home is";
     stltest::TempDir files;
     stltest::TempDir scratch;
     for (const stltest::TempDir* dir : {&files, &scratch})

@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,6 +120,19 @@ inline ToolResult runToolLimited(std::vector<std::string> args, const stltest::T
 // whom no permission stops.
 inline bool runsAsNobody() {
     return ::geteuid() == 0;
+}
+
+// Whether any user may run the built stlio: it and every folder above it open to all for
+// search. A build in root's own home is not, and "nobody" could not start it there.
+inline bool toolRunsForAll() {
+    std::string path = STLIO_TOOL;
+    struct stat st;
+    while (!path.empty()) {
+        if (::stat(path.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0)
+            return false;
+        path.resize(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
+    }
+    return true;
 }
 
 // stlio with `args` as runTool, as the user runsAsNobody() picks: the files it must reach have
