@@ -14,11 +14,11 @@ namespace znGeom::detail {
 namespace {
 
 #if defined(__linux__)
-// The calling thread's processor time: a fault's own cost, not the time the thread waited for
-// its core.
-std::int64_t threadNanoseconds() noexcept {
+// The time that passed, not the thread's processor time: a huge page that the host brings back
+// may keep the thread waiting without counting as its time.
+std::int64_t nanosecondsNow() noexcept {
     timespec now{};
-    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
+    if (clock_gettime(CLOCK_MONOTONIC, &now) != 0)
         return -1;
     return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
@@ -32,7 +32,7 @@ std::int64_t threadNanoseconds() noexcept {
 // they come quickly (HugePageWatch); once they come slowly, as in a virtual machine whose host
 // must bring freed memory back, the rest of the block is advised against huge pages and faulted
 // in as small pages in one call, cheaper than a fault per page in the passes. Without the call
-// (a system older than Linux 5.14), or without the thread's clock, the pages fault when first
+// (a system older than Linux 5.14), or without a clock, the pages fault when first
 // touched, as advised. Every step only advises or faults in zeros within the block.
 void prepareFreshPages([[maybe_unused]] void* block, [[maybe_unused]] std::size_t bytes) noexcept {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
@@ -49,10 +49,10 @@ void prepareFreshPages([[maybe_unused]] void* block, [[maybe_unused]] std::size_
 #if defined(MADV_POPULATE_WRITE) && defined(MADV_NOHUGEPAGE)
     const std::size_t pages = (end - start) / huge;
     const HugePageWatch::Outcome outcome = HugePageWatch::watch(pages, [first](std::size_t i) {
-        const std::int64_t before = threadNanoseconds();
+        const std::int64_t before = nanosecondsNow();
         if (before < 0 || madvise(first + i * huge, huge, MADV_POPULATE_WRITE) != 0)
             return std::int64_t(-1);
-        const std::int64_t after = threadNanoseconds();
+        const std::int64_t after = nanosecondsNow();
         return after < 0 ? std::int64_t(-1) : after - before;
     });
     if (!outcome.watched || outcome.smallFrom == pages)
