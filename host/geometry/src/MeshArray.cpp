@@ -1,12 +1,42 @@
 #include <znGeom/MeshArray.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
-#include "FreshPages.h"
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace znGeom {
+
+namespace {
+
+// Asks the system to back the whole huge pages inside a fresh, untouched block of 4 MiB or more
+// with huge pages where it offers them: a page fault per 4 KiB page and the TLB misses of small
+// pages cost more than the import's passes over the arrays. Advising every such block, not only
+// those of up to 64 MiB, makes a large import faster and as steady from run to run, also beside
+// other processes that fill and free memory over and over. The price: in a virtual machine that
+// hands freed memory back to its host, an import run after a process of small pages may find no
+// huge page ready and fault slowly, so its time varies widely there; with huge pages disabled
+// it runs steadily, but slower in the usual round. Nor does small pages once huge ones come
+// slowly pay: it spares that import little, and a process of small pages leaves no huge page
+// ready for the import after it, which then faults slowly too. A hint only: it never reaches
+// memory outside the block.
+void adviseHugePages([[maybe_unused]] void* block, [[maybe_unused]] std::size_t bytes) noexcept {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t huge = std::uintptr_t(1) << 21;
+    if (bytes < 2 * huge)
+        return;
+    const auto start = (reinterpret_cast<std::uintptr_t>(block) + huge - 1) & ~(huge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(huge - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#endif
+}
+
+} // namespace
 
 ZeroedBytes::ZeroedBytes(const ZeroedBytes& other) {
     assign(other.block, other.length);
@@ -37,7 +67,7 @@ void ZeroedBytes::resize(std::size_t bytes) {
         block = std::calloc(bytes, 1);
         if (!block)
             throw std::bad_alloc();
-        detail::prepareFreshPages(block, bytes);
+        adviseHugePages(block, bytes);
         length = bytes;
         return;
     }

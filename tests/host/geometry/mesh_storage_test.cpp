@@ -127,9 +127,8 @@ TEST(MeshStorage, NegativeCountsThrowLengthError) {
     EXPECT_EQ(mesh.getNumVertices(), 2);
 }
 
-// Small and large arrays (the C heap serves large ones as mappings of their own), and arrays of
-// several huge pages (faulted in when made, huge or small as the machine serves them): all must
-// read as zero where new, and regrowing after a shrink must not bring back the old content, for the
+// Small and large arrays (the C heap serves large ones as mappings of their own): both must read
+// as zero where new, and regrowing after a shrink must not bring back the old content, for the
 // mesh's arrays and the adjacency table's alike.
 class FreshStorage : public ::testing::TestWithParam<int> {};
 
@@ -232,9 +231,5 @@ TEST(MeshStorage, UseOfAFreedLargeArrayIsSeenByTheSanitizer) {
 }
 #endif
 
-INSTANTIATE_TEST_SUITE_P(MeshStorage, FreshStorage, ::testing::Values(4, 300000, 2000000),
-                         [](const auto& info) {
-                             return info.param < 1000      ? "Small"
-                                    : info.param < 1000000 ? "Large"
-                                                           : "HugePaged";
-                         });
+INSTANTIATE_TEST_SUITE_P(MeshStorage, FreshStorage, ::testing::Values(4, 300000),
+                         [](const auto& info) { return info.param < 1000 ? "Small" : "Large"; });

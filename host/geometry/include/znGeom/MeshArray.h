@@ -11,10 +11,8 @@ namespace znGeom {
 
 // A block of bytes on the C heap whose new bytes read as zero. A fresh block comes from calloc,
 // which leaves the system's fresh pages as they come, already zero, so a reader that overwrites
-// the whole block faults each page in once instead of clearing it first. One of 4 MiB or more is
-// faulted in when made, in huge pages while the system has them ready and in small pages once
-// they come slowly (a virtual machine's host bringing freed memory back): its arrays are written
-// whole by the readers and passes that make them. Resizing reallocs: a large block shrunk gives its unused tail back to the
+// the whole block faults each page in once instead of clearing it first; one of 4 MiB or more is
+// advised for huge pages. Resizing reallocs: a large block shrunk gives its unused tail back to the
 // system (the merge shrinks a soup's vertex array to about a sixth), and growing clears the new
 // bytes. A freed block is the heap's again at once; nothing is kept for later blocks.
 class ZeroedBytes {
