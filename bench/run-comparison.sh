@@ -3,9 +3,13 @@
 # number forms exporters write (%.9g, %e, %f), all of FACETS facets, and a binary file of
 # BIG_FACETS facets, into a temporary folder, and prints the import tables of libSTLIO and the
 # installed peer readers, every import in a fresh process pinned to one core, in alternating
-# rounds (bench/compare/fresh-rounds.sh).
-# Usage: bench/run-comparison.sh [FACETS] [ROUNDS] [BIG_FACETS]
-#        (defaults: 1000000 facets, 7 rounds, 10000000 facets; BIG_FACETS 0 leaves that file out)
+# rounds, with the machine's memory warm and cold (bench/compare/fresh-rounds.sh).
+# Usage: bench/run-comparison.sh [FACETS] [ROUNDS] [BIG_FACETS] [GRID_FACETS]
+#        (defaults: 1000000 facets, 7 rounds, 10000000 facets; BIG_FACETS 0 leaves that file out;
+#        GRID_FACETS, 0 by default, adds the square grid of scripts/make_big_stl.cpp, read by
+#        libSTLIO, admesh and Open CASCADE only, in 3 rounds: 45000000 facets make a 2.25 GB file,
+#        whose import takes about 3 GB)
+# CORE (default 1) is the core every import is pinned to; STATES and IDLE are fresh-rounds.sh's.
 # The peers are optional: apt-get install libocct-data-exchange-dev libtbb-dev libassimp-dev
 # libadmesh-dev
 set -euo pipefail
@@ -13,6 +17,8 @@ set -euo pipefail
 facets=${1:-1000000}
 rounds=${2:-7}
 big=${3:-10000000}
+grid=${4:-0}
+core=${CORE:-1}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${STLIO_COMPARE_BUILD:-$root/build/compare}
 
@@ -35,6 +41,15 @@ if [ "$big" -gt 0 ]; then
 fi
 
 for file in "${files[@]}"; do
-    "$root/bench/compare/fresh-rounds.sh" "$build/bench/compare/stlio_compare" "$file" "$rounds"
-    echo
+    "$root/bench/compare/fresh-rounds.sh" "$build/bench/compare/stlio_compare" "$file" "$rounds" \
+        "$core"
 done
+if [ "$grid" -gt 0 ]; then
+    # The other files go first: only one large file is held at a time.
+    rm -f "${files[@]}"
+    g++ -std=c++20 -O2 -o "$work/make_big_stl" "$root/scripts/make_big_stl.cpp"
+    "$work/make_big_stl" "$work/grid.stl" "$grid"
+    READERS="libSTLIO|read whole file|admesh|Open CASCADE" \
+        "$root/bench/compare/fresh-rounds.sh" "$build/bench/compare/stlio_compare" \
+        "$work/grid.stl" 3 "$core"
+fi

@@ -3,6 +3,14 @@
 # to one core, the readers in alternating order from round to round (forwards, then backwards),
 # so that a slow minute of the machine falls on all of them alike.
 #
+# Every reader is run in two states of the machine's memory, each round in both:
+#   warm: the second of two runs back to back, when the memory the first freed is still ready;
+#   cold: after IDLE seconds (default 8) with no import running, long enough for a virtual
+#         machine that hands freed memory back to its host (free page reporting) to have done
+#         so, as after a pause of the user's.
+# STATES="warm" or "cold" runs one of them; STATES=fresh runs each reader once a round, as it
+# comes (the older figures' form).
+#
 # Usage: bench/compare/fresh-rounds.sh STLIO_COMPARE FILE.stl [ROUNDS] [CORE]
 #        (defaults: 9 rounds, core 1; READERS="libSTLIO|admesh" limits the readers run;
 #        SESSION=K imports K times per process with other heap work between the imports, and
@@ -10,7 +18,7 @@
 #        SMALL_PAGES=1 adds libSTLIO run with transparent huge pages disabled for its process,
 #        prctl(PR_SET_THP_DISABLE), as "libSTLIO small pages": the import without its huge pages)
 #
-# Prints, per reader, the median wall, user and system time of its import call, and libSTLIO's
+# Prints, per state and reader, the median wall, user and system time of its import call, and libSTLIO's
 # time against the fastest peer and against the floor (one read of the whole file) of each round:
 # the median of those per-round ratios and their range; and libSTLIO's slowest round against its
 # fastest. bench/run-comparison.sh builds stlio_compare and writes the sphere files.
@@ -53,29 +61,48 @@ os.execvp(sys.argv[1], sys.argv[1:])' "$@" --reader libSTLIO --session "${SESSIO
     fi
 }
 
+states=${STATES:-cold warm}
+idle=${IDLE:-8}
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
+# One recorded run of a reader in a state: cold after the idle time, warm after a first run.
+runInState() {
+    local state=$1 name=$2 round=$3
+    case $state in
+    cold) sleep "$idle" ;;
+    warm) runReader "$name" taskset -c "$core" "$compare" >/dev/null || true ;;
+    esac
+    runReader "$name" taskset -c "$core" "$compare" | sed "s/^/$state\t$round\t/" >>"$results" ||
+        echo "$name failed on $file in round $round ($state)" >&2
+}
 for ((round = 0; round < rounds; ++round)); do
     order=("${names[@]}")
     if ((round % 2)); then
         order=()
         for ((i = ${#names[@]} - 1; i >= 0; --i)); do order+=("${names[i]}"); done
     fi
-    for name in "${order[@]}"; do
-        runReader "$name" taskset -c "$core" "$compare" | sed "s/^/$round\t/" >>"$results" ||
-            echo "$name failed on $file in round $round" >&2
+    for state in $states; do
+        for name in "${order[@]}"; do
+            runInState "$state" "$name" "$round"
+        done
     done
 done
 
 peerList=$(IFS='|'; echo "${peers[*]:-}")
-python3 - "$results" "$file" "$peerList" "${SESSION:-1}" <<'PY'
+for state in $states; do
+python3 - "$results" "$file" "$peerList" "${SESSION:-1}" "$state" "$idle" <<'PY'
 import statistics, sys
-rows = [line.rstrip("\n").split("\t") for line in open(sys.argv[1]) if line.strip()]
 peers = set(sys.argv[3].split("|")) - {""}
 session = int(sys.argv[4])
+state = sys.argv[5]
+rows = [line.rstrip("\n").split("\t") for line in open(sys.argv[1]) if line.strip()]
 runs = {}
-for round_, name, ms, user, system, ok in rows:
-    runs.setdefault((int(round_), name), []).append((float(ms), float(user), float(system)))
+for state_, round_, name, ms, user, system, ok in rows:
+    if state_ == state:
+        runs.setdefault((int(round_), name), []).append((float(ms), float(user), float(system)))
+told = {"cold": f"cold: each run after {sys.argv[6]} s with no import running",
+        "warm": "warm: each run the second of two back to back",
+        "fresh": "each import in a fresh process"}[state]
 by_reader, by_round, cpu_round, first = {}, {}, {}, {}
 for (round_, name), imports in runs.items():
     # In a session, the imports that follow other work; otherwise the one import.
@@ -86,12 +113,12 @@ for (round_, name), imports in runs.items():
     cpu_round.setdefault(round_, {})[name] = figure[1] + figure[2]
     first.setdefault(name, []).append(imports[0][0])
 if session > 1:
-    print(f"{sys.argv[2]}: {len(by_round)} rounds, {session} imports per process with other "
-          f"heap work between them; imports 2 to {session} (first: the first import's median)")
+    print(f"{sys.argv[2]}, {told}: {len(by_round)} rounds, {session} imports per process with "
+          f"other heap work between them; imports 2 to {session} (first: the first import's median)")
     print("| reader | median ms | range ms | user ms | system ms | first ms |")
     print("|---|---|---|---|---|---|")
 else:
-    print(f"{sys.argv[2]}: {len(by_round)} rounds, each import in a fresh process")
+    print(f"{sys.argv[2]}, {told}: {len(by_round)} rounds")
     print("| reader | median ms | range ms | user ms | system ms |")
     print("|---|---|---|---|---|")
 for name, times in by_reader.items():
@@ -130,4 +157,6 @@ for name in ("libSTLIO", "libSTLIO small pages"):
               f"cpu {max(cpu) / min(cpu):.2f}")
 if "libSTLIO small pages" in by_reader:
     ratio_line("libSTLIO small pages of each round", lambda names: names.get("libSTLIO small pages"))
+print()
 PY
+done

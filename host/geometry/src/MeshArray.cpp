@@ -20,8 +20,10 @@ namespace {
 // other processes that fill and free memory over and over. The price: in a virtual machine that
 // hands freed memory back to its host, an import run after a process of small pages may find no
 // huge page ready and fault slowly, so its time varies widely there; with huge pages disabled
-// it runs steadily, but slower in the usual round. A hint only: it never reaches memory outside
-// the block.
+// it runs steadily, but slower in the usual round. Nor does small pages once huge ones come
+// slowly pay: it spares that import little, and a process of small pages leaves no huge page
+// ready for the import after it, which then faults slowly too. A hint only: it never reaches
+// memory outside the block.
 void adviseHugePages([[maybe_unused]] void* block, [[maybe_unused]] std::size_t bytes) noexcept {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     constexpr std::uintptr_t huge = std::uintptr_t(1) << 21;
