@@ -111,8 +111,10 @@ std::uint32_t defectColour(DefectKind kind) noexcept;
 // The legend's word for each kind: "open edge", "edge of 3+", "same-way edge", "inside out".
 const char* defectLabel(DefectKind kind) noexcept;
 
-// `picture` as the bytes of a PNG file (8-bit RGBA, no time or text chunks: the same picture
-// gives the same bytes). Throws std::runtime_error where the encoder fails.
+// `picture` as the bytes of a PNG file: 8-bit indexed colour (its colours in the order first met,
+// their alpha in a tRNS chunk) where it has 256 colours at most, as a flat-shaded picture mostly
+// does, else 8-bit RGBA; either reads back as the same pixels. No time or text chunks: the same
+// picture gives the same bytes. Throws std::runtime_error where the encoder fails.
 std::vector<std::uint8_t> encodePng(const Picture& picture);
 
 // The picture a PNG file's bytes hold, as 8-bit RGBA whatever its own colour type. Throws
