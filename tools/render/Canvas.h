@@ -92,7 +92,9 @@ private:
     int h;
     std::vector<std::uint8_t> pixels; // RGBA, rows from the top
     std::vector<std::uint8_t> surface;
-    std::vector<double> depths; // -infinity where nothing is drawn
+    // -infinity where nothing is drawn. A float, the corners' own precision: half the memory of a
+    // double to clear and to read.
+    std::vector<float> depths;
 };
 
 } // namespace stlio::detail

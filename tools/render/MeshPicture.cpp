@@ -59,8 +59,12 @@ Rgba rgbaOf(std::uint32_t colour) noexcept {
             static_cast<std::uint8_t>(colour >> 8), static_cast<std::uint8_t>(colour)};
 }
 
+// As std::lround of the product, which is never negative, without the call into the maths
+// library: the fraction is exact, so the halves round up as there.
 std::uint8_t shade(std::uint8_t channel, double light) noexcept {
-    return static_cast<std::uint8_t>(std::lround(channel * light));
+    const double v = channel * light;
+    const auto whole = static_cast<int>(v);
+    return static_cast<std::uint8_t>(whole + (v - whole >= 0.5 ? 1 : 0));
 }
 
 // The kinds present, in the legend's order.
