@@ -41,9 +41,10 @@ namespace stlio {
 namespace {
 
 // Takes the mesh of a complete import while the model lives: its measures, the shell of each
-// triangle and the report so far.
-using MeshSink = std::function<void(const znGeom::CompactMesh& mesh,
-                                    const std::vector<std::uint32_t>& shellOf, FileReport& report)>;
+// triangle, its odd edges (listed where a picture or the page marks them) and the report so far.
+using MeshSink =
+    std::function<void(const znGeom::CompactMesh& mesh, const std::vector<std::uint32_t>& shellOf,
+                       const std::vector<OddMeshEdge>& oddEdges, FileReport& report)>;
 
 #if STLIO_TOOL_STAND_IN_EXTENSION
 // The stand-in records the clean-up per thread, and the import runs on this one. The merge is
@@ -192,13 +193,16 @@ void runImport(const ImportFrom& from, const std::string& importName,
     const znGeom::CompactMesh& mesh = *report.model->meshes.front();
     // The shells' nesting decides which way each should face, for the report and the writers.
     std::vector<std::uint32_t> shellOf;
-    report.mesh = measureNestedMesh(mesh, shellOf);
+    // A picture and the page mark the odd edges: the census lists them as it counts.
+    std::vector<OddMeshEdge> oddEdges;
+    report.mesh = settings.view || settings.picture ? measureNestedMesh(mesh, shellOf, oddEdges)
+                                                    : measureNestedMesh(mesh, shellOf);
     report.outcome = Outcome::Complete;
     warnAboutTolerance(settings.options, report);
     if (settings.view)
-        report.view = viewPart(mesh, *report.mesh, shellOf, *settings.view);
+        report.view = viewPart(mesh, *report.mesh, shellOf, oddEdges, *settings.view);
     if (sink)
-        sink(mesh, shellOf, report);
+        sink(mesh, shellOf, oddEdges, report);
 }
 
 } // namespace
@@ -340,10 +344,11 @@ MeshSink writerFor(const ImportSettings& settings, const std::string& name,
     if (!settings.output && !settings.picture)
         return {};
     return [&settings, &name, from](const znGeom::CompactMesh& mesh,
-                                    const std::vector<std::uint32_t>& shellOf, FileReport& report) {
+                                    const std::vector<std::uint32_t>& shellOf,
+                                    const std::vector<OddMeshEdge>& oddEdges, FileReport& report) {
         if (settings.picture)
             writePicture(*settings.picture, name, name, mesh,
-                         findDefects(mesh, *report.mesh, shellOf,
+                         findDefects(*report.mesh, shellOf, oddEdges,
                                      storedInwards(report.binary, report.trianglesRead,
                                                    report.zeroNormalFacets)),
                          report);
@@ -465,7 +470,7 @@ FileReport importSolids(const ImportFrom& from, const std::string& shownAs,
     OutputRecord record;
     // Which way each shell faces is decided once the solids are welded into one mesh.
     const MeshSink keep = [&](const znGeom::CompactMesh& mesh, const std::vector<std::uint32_t>&,
-                              FileReport&) {
+                              const std::vector<OddMeshEdge>&, FileReport&) {
         held.push_back(holdPiece(solids[reports.size()].name, mesh, {}));
     };
     for (const znTranslatorStl::stlSolid& solid : solids) {

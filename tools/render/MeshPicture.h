@@ -71,6 +71,11 @@ MeshDefects findDefects(const znGeom::CompactMesh& mesh, MeshMeasures* measures 
 MeshDefects findDefects(const znGeom::CompactMesh& mesh, const MeshMeasures& measures,
                         const std::vector<std::uint32_t>& shellOf, bool storedInwards = false);
 
+// The same from the odd edges the census found too (measureNestedMesh(mesh, shellOf,
+// oddEdges)): nothing is counted again.
+MeshDefects findDefects(const MeshMeasures& measures, const std::vector<std::uint32_t>& shellOf,
+                        const std::vector<OddMeshEdge>& oddEdges, bool storedInwards = false);
+
 // Whether an import's mesh is stored inwards (MeshDefects::storedInwards): a binary file most of
 // whose facets have a normal, which the reader stores them clockwise about (a facet with a zero
 // normal is kept as read, its corners as the file gives them).

@@ -223,6 +223,16 @@ bool PartView::reduced() const noexcept {
 
 PartView viewPart(const znGeom::CompactMesh& mesh, const MeshMeasures& measures,
                   const std::vector<std::uint32_t>& shellOf, const ViewBounds& bounds) {
+    const EdgeCensus& census = measures.census;
+    const bool odd =
+        census.openEdges > 0 || census.overusedEdges > 0 || census.inconsistentEdges > 0;
+    return viewPart(mesh, measures, shellOf, odd ? findOddEdges(mesh) : std::vector<OddMeshEdge>(),
+                    bounds);
+}
+
+PartView viewPart(const znGeom::CompactMesh& mesh, const MeshMeasures& measures,
+                  const std::vector<std::uint32_t>& shellOf,
+                  const std::vector<OddMeshEdge>& oddEdges, const ViewBounds& bounds) {
     PartView view;
     view.meshTriangles = measures.triangles - measures.degenerateTriangles;
     const std::vector<std::uint32_t> kept = shownCandidates(mesh, measures.finite());
@@ -249,7 +259,7 @@ PartView viewPart(const znGeom::CompactMesh& mesh, const MeshMeasures& measures,
     }
     buildTriangles(mesh, measures, shellOf, kept, q, shift, survive, bounds.triangles, view);
 
-    const MeshDefects defects = findDefects(mesh, measures, shellOf);
+    const MeshDefects defects = findDefects(measures, shellOf, oddEdges);
     const std::array<const std::vector<MeshEdge>*, defectKinds> kinds{
         &defects.openEdges, &defects.overusedEdges, &defects.inconsistentEdges};
     std::size_t all = 0;
