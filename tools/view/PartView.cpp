@@ -77,11 +77,12 @@ std::vector<std::uint16_t> quantise(const znGeom::CompactMesh& mesh, const MeshM
         for (int a = 0; a < 3; ++a) {
             const double at = xyz[3 * static_cast<std::size_t>(v) + a];
             const double scaled = (at - lower[a]) * scale[a];
-            // Unused vertices (NaN among them) get 0; they are never shown.
+            // Unused vertices (NaN among them) get 0; they are never shown. Clamped, then
+            // rounded halves up as std::lround does (the fraction is exact), without the call.
+            const double held = std::isfinite(scaled) ? std::clamp(scaled, 0.0, 65535.0) : 0.0;
+            const auto whole = static_cast<unsigned>(held);
             q[3 * static_cast<std::size_t>(v) + a] =
-                std::isfinite(scaled)
-                    ? static_cast<std::uint16_t>(std::clamp(std::lround(scaled), 0L, 65535L))
-                    : 0;
+                static_cast<std::uint16_t>(whole + (held - whole >= 0.5 ? 1 : 0));
         }
     return q;
 }
