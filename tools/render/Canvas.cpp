@@ -79,12 +79,18 @@ void walkTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, const PixelBox& b
 } // namespace
 
 void Canvas::fillTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, const PixelBox& box,
-                          Rgba colour) {
+                          Rgba (*colourOf)(const void* context), const void* context) {
+    Rgba colour;
+    bool made = false;
     walkTriangle(a, b, c, box, w, [&](std::size_t at, double exact) {
         const float depth = static_cast<float>(exact);
         if (!(depth > depths[at]))
             return;
         depths[at] = depth;
+        if (!made) {
+            colour = colourOf(context);
+            made = true;
+        }
         std::uint8_t* p = &pixels[4 * at];
         p[0] = colour.r;
         p[1] = colour.g;

@@ -64,10 +64,12 @@ public:
         return box;
     }
 
-    // The triangle in `colour` (opaque) where it is nearer than what is drawn; at equal depth
-    // the first drawn stays. `box` is boxOf(a, b, c), not empty.
+    // The triangle where it is nearer than what is drawn, in the colour (opaque) that
+    // `colourOf(context)` makes; at equal depth the first drawn stays. `box` is boxOf(a, b, c),
+    // not empty. The colour is asked once, and only where the triangle shows on a pixel: of a
+    // fine mesh, many triangles that reach the fill show on none.
     void fillTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, const PixelBox& box,
-                      Rgba colour);
+                      Rgba (*colourOf)(const void* context), const void* context);
 
     // Where the triangle lies more than `bias` behind the surface, `colour` mixed into the kept
     // surface by a third: a shell seen through what hides it.
