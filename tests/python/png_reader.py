@@ -1,5 +1,5 @@
-"""A PNG file's pixels as an H x W x 4 uint8 array, read with zlib alone: 8-bit RGBA or RGB,
-not interlaced, as the tool writes them. For checking what the tool and the module draw."""
+"""A PNG file's pixels as an H x W x 4 uint8 array, read with zlib alone: 8-bit RGBA, RGB or
+indexed colour (with its tRNS alpha), not interlaced, as the tool writes them. For checking what the tool and the module draw."""
 
 import struct
 import zlib
@@ -15,7 +15,7 @@ def _paeth(a, b, c):
 
 def read_png(data):
     assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG signature"
-    at, idat, header = 8, b"", None
+    at, idat, header, palette, alpha = 8, b"", None, b"", b""
     while at < len(data):
         length, kind = struct.unpack(">I4s", data[at:at + 8])
         body = data[at + 8:at + 8 + length]
@@ -23,14 +23,18 @@ def read_png(data):
         assert zlib.crc32(kind + body) == crc, f"bad CRC in {kind}"
         if kind == b"IHDR":
             header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"PLTE":
+            palette = body
+        elif kind == b"tRNS":
+            alpha = body
         elif kind == b"IDAT":
             idat += body
         elif kind == b"IEND":
             break
         at += 12 + length
     width, height, depth, colour, _, _, interlace = header
-    assert depth == 8 and colour in (2, 6) and interlace == 0, header
-    channels = 4 if colour == 6 else 3
+    assert depth == 8 and colour in (2, 3, 6) and interlace == 0, header
+    channels = {2: 3, 3: 1, 6: 4}[colour]
     raw = zlib.decompress(idat)
     stride = width * channels
     out = np.zeros((height, stride), dtype=np.uint8)
@@ -47,6 +51,12 @@ def read_png(data):
         out[y] = line
         previous = line
     pixels = out.reshape(height, width, channels)
+    if colour == 3:
+        entries = len(palette) // 3
+        table = np.full((256, 4), 255, dtype=np.uint8)
+        table[:entries, :3] = np.frombuffer(palette, dtype=np.uint8).reshape(entries, 3)
+        table[:len(alpha), 3] = np.frombuffer(alpha, dtype=np.uint8)
+        return table[pixels[:, :, 0]]
     if channels == 3:
         pixels = np.dstack([pixels, np.full((height, width), 255, dtype=np.uint8)])
     return pixels

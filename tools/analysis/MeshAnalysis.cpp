@@ -190,7 +190,8 @@ void numberShells(std::uint32_t* parent, std::size_t numTriangles, MeshMeasures&
 // The measures, with `parent` (one entry a triangle, written before it is read) left holding
 // each kept triangle's shell, or its root where `oneShell` comes back true, and noParent for the
 // others.
-MeshMeasures measureInto(const znGeom::CompactMesh& mesh, std::uint32_t* parent, bool& oneShell) {
+MeshMeasures measureInto(const znGeom::CompactMesh& mesh, std::uint32_t* parent, bool& oneShell,
+                         std::vector<OddMeshEdge>* oddEdges = nullptr) {
     MeshMeasures stats;
     stats.vertices = mesh.getNumVertices();
     stats.triangles = mesh.getNumTriangles();
@@ -211,6 +212,11 @@ MeshMeasures measureInto(const znGeom::CompactMesh& mesh, std::uint32_t* parent,
     std::vector<OddEdge> odd;
     std::size_t unions = 0;
     detail::countEdges(corners, numTriangles, numVertices, parent, stats.census, odd, unions);
+    if (oddEdges) {
+        oddEdges->reserve(odd.size());
+        for (const OddEdge& edge : odd)
+            oddEdges->push_back({edge.lower, edge.upper, edge.uses, edge.forward});
+    }
     // Every join that made two sets one leaves one shell fewer. With one shell, every kept
     // triangle is in it and the parents need no numbering.
     const long long kept = stats.triangles - stats.degenerateTriangles;
@@ -250,6 +256,20 @@ MeshMeasures measureInto(const znGeom::CompactMesh& mesh, std::uint32_t* parent,
     return stats;
 }
 
+// measureMesh(mesh, shellOf), and the odd edges into `oddEdges` where it is given.
+MeshMeasures measureWithShells(const znGeom::CompactMesh& mesh, std::vector<std::uint32_t>& shellOf,
+                               std::vector<OddMeshEdge>* oddEdges) {
+    if (oddEdges)
+        oddEdges->clear();
+    shellOf.resize(static_cast<std::size_t>(mesh.getNumTriangles()));
+    bool oneShell = false;
+    MeshMeasures stats = measureInto(mesh, shellOf.data(), oneShell, oddEdges);
+    if (oneShell)
+        for (std::uint32_t& shell : shellOf)
+            shell = shell == noParent ? noShell : 0;
+    return stats;
+}
+
 } // namespace
 
 MeshMeasures measureMesh(const znGeom::CompactMesh& mesh) {
@@ -260,13 +280,12 @@ MeshMeasures measureMesh(const znGeom::CompactMesh& mesh) {
 }
 
 MeshMeasures measureMesh(const znGeom::CompactMesh& mesh, std::vector<std::uint32_t>& shellOf) {
-    shellOf.resize(static_cast<std::size_t>(mesh.getNumTriangles()));
-    bool oneShell = false;
-    MeshMeasures stats = measureInto(mesh, shellOf.data(), oneShell);
-    if (oneShell)
-        for (std::uint32_t& shell : shellOf)
-            shell = shell == noParent ? noShell : 0;
-    return stats;
+    return measureWithShells(mesh, shellOf, nullptr);
+}
+
+MeshMeasures measureMesh(const znGeom::CompactMesh& mesh, std::vector<std::uint32_t>& shellOf,
+                         std::vector<OddMeshEdge>& oddEdges) {
+    return measureWithShells(mesh, shellOf, &oddEdges);
 }
 
 std::vector<OddMeshEdge> findOddEdges(const znGeom::CompactMesh& mesh) {

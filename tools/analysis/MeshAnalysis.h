@@ -115,4 +115,9 @@ struct OddMeshEdge {
 // run again, in the same time and memory. Throws std::bad_alloc when that memory cannot be had.
 std::vector<OddMeshEdge> findOddEdges(const znGeom::CompactMesh& mesh);
 
+// As measureMesh(mesh, shellOf), and the odd edges into `oddEdges` as findOddEdges() lists
+// them, taken from the census as it counts: for a caller that marks them, at no more cost.
+MeshMeasures measureMesh(const znGeom::CompactMesh& mesh, std::vector<std::uint32_t>& shellOf,
+                         std::vector<OddMeshEdge>& oddEdges);
+
 } // namespace stlio

@@ -552,4 +552,11 @@ MeshMeasures measureNestedMesh(const znGeom::CompactMesh& mesh,
     return measures;
 }
 
+MeshMeasures measureNestedMesh(const znGeom::CompactMesh& mesh, std::vector<std::uint32_t>& shellOf,
+                               std::vector<OddMeshEdge>& oddEdges) {
+    MeshMeasures measures = measureMesh(mesh, shellOf, oddEdges);
+    applyNesting(nestShells(mesh, measures, shellOf), measures);
+    return measures;
+}
+
 } // namespace stlio

@@ -81,6 +81,11 @@ void applyNesting(const MeshNesting& nesting, MeshMeasures& measures);
 MeshMeasures measureNestedMesh(const znGeom::CompactMesh& mesh,
                                std::vector<std::uint32_t>& shellOf);
 
+// The same, and the odd edges as the census found them (measureMesh()): for a caller that marks
+// them without counting the edges again.
+MeshMeasures measureNestedMesh(const znGeom::CompactMesh& mesh, std::vector<std::uint32_t>& shellOf,
+                               std::vector<OddMeshEdge>& oddEdges);
+
 // One entry per triangle, nonzero for those of a shell to turn; empty when no shell turns.
 std::vector<unsigned char> turnedTriangles(const MeshNesting& nesting,
                                            const std::vector<std::uint32_t>& shellOf);

@@ -193,15 +193,18 @@ void runImport(const ImportFrom& from, const std::string& importName,
     const znGeom::CompactMesh& mesh = *report.model->meshes.front();
     // The shells' nesting decides which way each should face, for the report and the writers.
     std::vector<std::uint32_t> shellOf;
-    report.mesh = measureNestedMesh(mesh, shellOf);
+    // A picture and the page mark the odd edges: the census lists them as it counts.
+    std::vector<OddMeshEdge> oddEdges;
+    report.mesh = settings.view || settings.picture ? measureNestedMesh(mesh, shellOf, oddEdges)
+                                                    : measureNestedMesh(mesh, shellOf);
     report.outcome = Outcome::Complete;
     warnAboutTolerance(settings.options, report);
     if (settings.view)
-        report.view = viewPart(mesh, *report.mesh, shellOf, *settings.view);
+        report.view = viewPart(mesh, *report.mesh, shellOf, oddEdges, *settings.view);
     // The picture shows the mesh as the file holds it, its defects marked, before any repair.
     if (settings.picture && drawPicture)
         writePicture(*settings.picture, report.path, report.path, mesh,
-                     findDefects(mesh, *report.mesh, shellOf,
+                     findDefects(*report.mesh, shellOf, oddEdges,
                                  storedInwards(report.binary, report.trianglesRead,
                                                report.zeroNormalFacets)),
                      report);

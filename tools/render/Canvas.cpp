@@ -30,7 +30,7 @@ std::int64_t tieBias(const ScreenPoint& a, const ScreenPoint& b) noexcept {
 
 Canvas::Canvas(int width, int height)
     : w(width), h(height), pixels(4 * static_cast<std::size_t>(width) * height, 0),
-      depths(static_cast<std::size_t>(width) * height, -std::numeric_limits<double>::infinity()) {}
+      depths(static_cast<std::size_t>(width) * height, -std::numeric_limits<float>::infinity()) {}
 
 namespace {
 
@@ -60,9 +60,15 @@ void walkTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, const PixelBox& b
         std::int64_t wb = edgeAt(c, a, px0, py);
         std::int64_t wc = edgeAt(a, b, px0, py);
         std::size_t index = static_cast<std::size_t>(y) * width + box.x0;
+        // A row of a triangle is one run of pixels: past its end the row is done.
+        bool entered = false;
         for (int x = box.x0; x <= box.x1; ++x, ++index, wa += da, wb += db, wc += dc) {
-            if ((wa + biasA) < 0 || (wb + biasB) < 0 || (wc + biasC) < 0)
+            if ((wa + biasA) < 0 || (wb + biasB) < 0 || (wc + biasC) < 0) {
+                if (entered)
+                    break;
                 continue;
+            }
+            entered = true;
             at(index, (static_cast<double>(wa) * a.depth + static_cast<double>(wb) * b.depth +
                        static_cast<double>(wc) * c.depth) /
                           static_cast<double>(area));
@@ -73,13 +79,18 @@ void walkTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, const PixelBox& b
 } // namespace
 
 void Canvas::fillTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, const PixelBox& box,
-                          Rgba colour) {
+                          Rgba (*colourOf)(const void* context), const void* context) {
+    Rgba colour;
+    bool made = false;
     walkTriangle(a, b, c, box, w, [&](std::size_t at, double exact) {
-        // Kept as a float, the corners' own precision: half the memory of a large picture.
         const float depth = static_cast<float>(exact);
         if (!(depth > depths[at]))
             return;
         depths[at] = depth;
+        if (!made) {
+            colour = colourOf(context);
+            made = true;
+        }
         std::uint8_t* p = &pixels[4 * at];
         p[0] = colour.r;
         p[1] = colour.g;

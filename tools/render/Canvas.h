@@ -64,10 +64,12 @@ public:
         return box;
     }
 
-    // The triangle in `colour` (opaque) where it is nearer than what is drawn; at equal depth
-    // the first drawn stays. `box` is boxOf(a, b, c), not empty.
+    // The triangle where it is nearer than what is drawn, in the colour (opaque) that
+    // `colourOf(context)` makes; at equal depth the first drawn stays. `box` is boxOf(a, b, c),
+    // not empty. The colour is asked once, and only where the triangle shows on a pixel: of a
+    // fine mesh, many triangles that reach the fill show on none.
     void fillTriangle(ScreenPoint a, ScreenPoint b, ScreenPoint c, const PixelBox& box,
-                      Rgba colour);
+                      Rgba (*colourOf)(const void* context), const void* context);
 
     // Where the triangle lies more than `bias` behind the surface, `colour` mixed into the kept
     // surface by a third: a shell seen through what hides it.
@@ -92,7 +94,9 @@ private:
     int h;
     std::vector<std::uint8_t> pixels; // RGBA, rows from the top
     std::vector<std::uint8_t> surface;
-    std::vector<double> depths; // -infinity where nothing is drawn
+    // -infinity where nothing is drawn. A float, the corners' own precision: half the memory of a
+    // double to clear and to read.
+    std::vector<float> depths;
 };
 
 } // namespace stlio::detail

@@ -8,8 +8,8 @@ namespace stlio {
 namespace {
 
 // The odd edges sorted into the kinds the picture marks.
-void sortOddEdges(const znGeom::CompactMesh& mesh, MeshDefects& defects) {
-    for (const OddMeshEdge& edge : findOddEdges(mesh)) {
+void sortOddEdges(const std::vector<OddMeshEdge>& oddEdges, MeshDefects& defects) {
+    for (const OddMeshEdge& edge : oddEdges) {
         const MeshEdge e{edge.lower, edge.upper};
         if (edge.uses == 1)
             defects.openEdges.push_back(e);
@@ -24,11 +24,18 @@ void sortOddEdges(const znGeom::CompactMesh& mesh, MeshDefects& defects) {
 
 MeshDefects findDefects(const znGeom::CompactMesh& mesh, const MeshMeasures& measures,
                         const std::vector<std::uint32_t>& shellOf, bool storedInwards) {
+    const EdgeCensus& census = measures.census;
+    const bool odd =
+        census.openEdges > 0 || census.overusedEdges > 0 || census.inconsistentEdges > 0;
+    return findDefects(measures, shellOf, odd ? findOddEdges(mesh) : std::vector<OddMeshEdge>(),
+                       storedInwards);
+}
+
+MeshDefects findDefects(const MeshMeasures& measures, const std::vector<std::uint32_t>& shellOf,
+                        const std::vector<OddMeshEdge>& oddEdges, bool storedInwards) {
     MeshDefects defects;
     defects.storedInwards = storedInwards;
-    const EdgeCensus& census = measures.census;
-    if (census.openEdges > 0 || census.overusedEdges > 0 || census.inconsistentEdges > 0)
-        sortOddEdges(mesh, defects);
+    sortOddEdges(oddEdges, defects);
     // A shell that takes part in the nesting faces the wrong way where the analysis would turn
     // it, or, stored inwards, where it would not.
     std::vector<unsigned char> wrong(measures.shells.size());

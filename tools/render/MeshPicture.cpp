@@ -59,8 +59,12 @@ Rgba rgbaOf(std::uint32_t colour) noexcept {
             static_cast<std::uint8_t>(colour >> 8), static_cast<std::uint8_t>(colour)};
 }
 
+// As std::lround of the product, which is never negative, without the call into the maths
+// library: the fraction is exact, so the halves round up as there.
 std::uint8_t shade(std::uint8_t channel, double light) noexcept {
-    return static_cast<std::uint8_t>(std::lround(channel * light));
+    const double v = channel * light;
+    const auto whole = static_cast<int>(v);
+    return static_cast<std::uint8_t>(whole + (v - whole >= 0.5 ? 1 : 0));
 }
 
 // The kinds present, in the legend's order.
@@ -242,6 +246,21 @@ Rgba triangleColour(const float* a, const float* b, const float* c, const Vec3& 
     return {shade(base.r, lit), shade(base.g, lit), shade(base.b, lit), 255};
 }
 
+// What triangleColour() needs, for the fill to ask where the triangle shows.
+struct TriangleToColour {
+    const float* a;
+    const float* b;
+    const float* c;
+    const Vec3* light;
+    bool turned;
+    bool storedInwards;
+};
+
+Rgba colourOfTriangle(const void* context) {
+    const auto& t = *static_cast<const TriangleToColour*>(context);
+    return triangleColour(t.a, t.b, t.c, *t.light, t.turned, t.storedInwards);
+}
+
 } // namespace
 
 std::uint32_t defectColour(DefectKind kind) noexcept {
@@ -326,10 +345,13 @@ Picture renderMesh(const znGeom::CompactMesh& mesh, const MeshDefects& defects,
             const PixelBox box = canvas.boxOf(a, b, c);
             if (box.empty())
                 continue;
-            const Rgba colour =
-                triangleColour(xyz + 3 * tri[0], xyz + 3 * tri[1], xyz + 3 * tri[2], light,
-                               anyTurned && defects.turned[t], defects.storedInwards);
-            canvas.fillTriangle(a, b, c, box, colour);
+            const TriangleToColour colour{xyz + 3 * tri[0],
+                                          xyz + 3 * tri[1],
+                                          xyz + 3 * tri[2],
+                                          &light,
+                                          anyTurned && defects.turned[t],
+                                          defects.storedInwards};
+            canvas.fillTriangle(a, b, c, box, colourOfTriangle, &colour);
         }
 
         // The edges over the surface: first the stretches it hides, faded, then the rest.

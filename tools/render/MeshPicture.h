@@ -71,6 +71,11 @@ MeshDefects findDefects(const znGeom::CompactMesh& mesh, MeshMeasures* measures 
 MeshDefects findDefects(const znGeom::CompactMesh& mesh, const MeshMeasures& measures,
                         const std::vector<std::uint32_t>& shellOf, bool storedInwards = false);
 
+// The same from the odd edges the census found too (measureNestedMesh(mesh, shellOf,
+// oddEdges)): nothing is counted again.
+MeshDefects findDefects(const MeshMeasures& measures, const std::vector<std::uint32_t>& shellOf,
+                        const std::vector<OddMeshEdge>& oddEdges, bool storedInwards = false);
+
 // Whether an import's mesh is stored inwards (MeshDefects::storedInwards): a binary file most of
 // whose facets have a normal, which the reader stores them clockwise about (a facet with a zero
 // normal is kept as read, its corners as the file gives them).
@@ -111,8 +116,10 @@ std::uint32_t defectColour(DefectKind kind) noexcept;
 // The legend's word for each kind: "open edge", "edge of 3+", "same-way edge", "inside out".
 const char* defectLabel(DefectKind kind) noexcept;
 
-// `picture` as the bytes of a PNG file (8-bit RGBA, no time or text chunks: the same picture
-// gives the same bytes). Throws std::runtime_error where the encoder fails.
+// `picture` as the bytes of a PNG file: 8-bit indexed colour (its colours in the order first met,
+// their alpha in a tRNS chunk) where it has 256 colours at most, as a flat-shaded picture mostly
+// does, else 8-bit RGBA; either reads back as the same pixels. No time or text chunks: the same
+// picture gives the same bytes. Throws std::runtime_error where the encoder fails.
 std::vector<std::uint8_t> encodePng(const Picture& picture);
 
 // The picture a PNG file's bytes hold, as 8-bit RGBA whatever its own colour type. Throws

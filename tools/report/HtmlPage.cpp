@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -45,12 +46,17 @@ std::string elementText(std::string_view code) {
 // `values` in base64 as little-endian bytes, whatever the machine's order.
 template <typename Unsigned>
 std::string littleEndianBase64(std::span<const Unsigned> values) {
-    std::string bytes;
-    bytes.reserve(values.size() * sizeof(Unsigned));
-    for (const Unsigned value : values)
-        for (std::size_t b = 0; b < sizeof(Unsigned); ++b)
-            bytes += static_cast<char>((value >> (8 * b)) & 0xFF);
-    return base64(bytes);
+    // On a little-endian machine the values' own bytes.
+    if constexpr (std::endian::native == std::endian::little) {
+        return base64({reinterpret_cast<const char*>(values.data()), values.size_bytes()});
+    } else {
+        std::string bytes;
+        bytes.reserve(values.size() * sizeof(Unsigned));
+        for (const Unsigned value : values)
+            for (std::size_t b = 0; b < sizeof(Unsigned); ++b)
+                bytes += static_cast<char>((value >> (8 * b)) & 0xFF);
+        return base64(bytes);
+    }
 }
 
 // A float as JSON: finite by construction of the view's box.

@@ -73,15 +73,24 @@ bool isUtf8(std::string_view text) {
 std::string base64(std::string_view bytes) {
     static constexpr char digits[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-        unsigned value = 0;
-        for (std::size_t k = 0; k < 3; ++k)
-            value = value << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-        for (std::size_t k = 0; k < 4; ++k)
-            out.push_back(k <= n ? digits[(value >> (18 - 6 * k)) & 0x3f] : '=');
+    // Sized once and written in place: the page's pictures and meshes are megabytes of it.
+    std::string out((bytes.size() + 2) / 3 * 4, '=');
+    char* to = out.data();
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    std::size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3, to += 4) {
+        const unsigned value = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
+        to[0] = digits[value >> 18];
+        to[1] = digits[(value >> 12) & 0x3f];
+        to[2] = digits[(value >> 6) & 0x3f];
+        to[3] = digits[value & 0x3f];
+    }
+    if (const std::size_t n = bytes.size() - i; n > 0) {
+        const unsigned value = byte(i) << 16 | (n > 1 ? byte(i + 1) << 8 : 0u);
+        to[0] = digits[value >> 18];
+        to[1] = digits[(value >> 12) & 0x3f];
+        if (n > 1)
+            to[2] = digits[(value >> 6) & 0x3f];
     }
     return out;
 }

@@ -77,11 +77,12 @@ std::vector<std::uint16_t> quantise(const znGeom::CompactMesh& mesh, const MeshM
         for (int a = 0; a < 3; ++a) {
             const double at = xyz[3 * static_cast<std::size_t>(v) + a];
             const double scaled = (at - lower[a]) * scale[a];
-            // Unused vertices (NaN among them) get 0; they are never shown.
+            // Unused vertices (NaN among them) get 0; they are never shown. Clamped, then
+            // rounded halves up as std::lround does (the fraction is exact), without the call.
+            const double held = std::isfinite(scaled) ? std::clamp(scaled, 0.0, 65535.0) : 0.0;
+            const auto whole = static_cast<unsigned>(held);
             q[3 * static_cast<std::size_t>(v) + a] =
-                std::isfinite(scaled)
-                    ? static_cast<std::uint16_t>(std::clamp(std::lround(scaled), 0L, 65535L))
-                    : 0;
+                static_cast<std::uint16_t>(whole + (held - whole >= 0.5 ? 1 : 0));
         }
     return q;
 }
@@ -96,7 +97,7 @@ std::uint64_t cellOf(const std::vector<std::uint16_t>& q, int v, int shift) {
 // How many of the kept triangles keep three distinct cells on the grid of `shift`, counted over
 // every `stride`-th of them and scaled up.
 std::size_t survivors(const znGeom::CompactMesh& mesh, const std::vector<std::uint32_t>& kept,
-                      const std::vector<std::uint16_t>& q, int shift, std::size_t stride = 1) {
+                      const std::vector<std::uint16_t>& q, int shift, std::size_t stride) {
     const int* corners = mesh.getTrianglesRaw();
     std::size_t count = 0;
     for (std::size_t i = 0; i < kept.size(); i += stride) {
@@ -107,6 +108,25 @@ std::size_t survivors(const znGeom::CompactMesh& mesh, const std::vector<std::ui
         count += a != b && b != c && c != a;
     }
     return count * stride;
+}
+
+// Which of the kept triangles keep three distinct cells on the grid of `shift` (into
+// `survives`, one entry each), and how many do: counted once, for the building to read.
+std::size_t markSurvivors(const znGeom::CompactMesh& mesh, const std::vector<std::uint32_t>& kept,
+                          const std::vector<std::uint16_t>& q, int shift,
+                          std::vector<unsigned char>& survives) {
+    const int* corners = mesh.getTrianglesRaw();
+    survives.resize(kept.size());
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const std::uint32_t t = kept[i];
+        const std::uint64_t a = cellOf(q, corners[3 * t], shift);
+        const std::uint64_t b = cellOf(q, corners[3 * t + 1], shift);
+        const std::uint64_t c = cellOf(q, corners[3 * t + 2], shift);
+        survives[i] = a != b && b != c && c != a;
+        count += survives[i];
+    }
+    return count;
 }
 
 // The vertex of the view that each grid cell became, by open addressing: a power of two of
@@ -140,11 +160,13 @@ private:
 };
 
 // The kept triangles on the grid of `shift` (0: the mesh's own vertices), at most `bound`, every
-// n-th where more survive; shells that face the wrong way last.
+// n-th where more survive; shells that face the wrong way last. On a coarser grid `survives`
+// marks the kept triangles that survive it (markSurvivors()).
 void buildTriangles(const znGeom::CompactMesh& mesh, const MeshMeasures& measures,
                     const std::vector<std::uint32_t>& shellOf,
                     const std::vector<std::uint32_t>& kept, const std::vector<std::uint16_t>& q,
-                    int shift, std::size_t survive, std::size_t bound, PartView& view) {
+                    int shift, const std::vector<unsigned char>& survives, std::size_t survive,
+                    std::size_t bound, PartView& view) {
     const int* corners = mesh.getTrianglesRaw();
     // Survivor i of `survive` is shown where it starts a new n-th.
     const std::size_t shown = std::min(survive, bound);
@@ -168,14 +190,11 @@ void buildTriangles(const znGeom::CompactMesh& mesh, const MeshMeasures& measure
         if (late)
             view.turnedFrom = view.triangles.size() / 3;
         std::size_t index = 0;
-        for (const std::uint32_t t : kept) {
+        for (std::size_t k = 0; k < kept.size(); ++k) {
+            const std::uint32_t t = kept[k];
             const int* c = corners + 3 * static_cast<std::size_t>(t);
-            if (shift > 0) {
-                const std::uint64_t a = cellOf(q, c[0], shift), b = cellOf(q, c[1], shift),
-                                    d = cellOf(q, c[2], shift);
-                if (a == b || b == d || d == a)
-                    continue;
-            }
+            if (shift > 0 && !survives[k])
+                continue;
             const std::size_t i = index++;
             if (turned(t) != late)
                 continue;
@@ -223,6 +242,16 @@ bool PartView::reduced() const noexcept {
 
 PartView viewPart(const znGeom::CompactMesh& mesh, const MeshMeasures& measures,
                   const std::vector<std::uint32_t>& shellOf, const ViewBounds& bounds) {
+    const EdgeCensus& census = measures.census;
+    const bool odd =
+        census.openEdges > 0 || census.overusedEdges > 0 || census.inconsistentEdges > 0;
+    return viewPart(mesh, measures, shellOf, odd ? findOddEdges(mesh) : std::vector<OddMeshEdge>(),
+                    bounds);
+}
+
+PartView viewPart(const znGeom::CompactMesh& mesh, const MeshMeasures& measures,
+                  const std::vector<std::uint32_t>& shellOf,
+                  const std::vector<OddMeshEdge>& oddEdges, const ViewBounds& bounds) {
     PartView view;
     view.meshTriangles = measures.triangles - measures.degenerateTriangles;
     const std::vector<std::uint32_t> kept = shownCandidates(mesh, measures.finite());
@@ -233,6 +262,7 @@ PartView viewPart(const znGeom::CompactMesh& mesh, const MeshMeasures& measures,
     // where the sample guessed low.
     int shift = finestShift;
     std::size_t survive = kept.size();
+    std::vector<unsigned char> survives;
     if (survive > bounds.triangles) {
         constexpr std::size_t sampled = 1024;
         const std::size_t stride = std::max<std::size_t>(1, kept.size() / sampled);
@@ -245,11 +275,12 @@ PartView viewPart(const znGeom::CompactMesh& mesh, const MeshMeasures& measures,
                 fine = middle;
         }
         shift = coarse;
-        survive = survivors(mesh, kept, q, shift);
+        survive = markSurvivors(mesh, kept, q, shift, survives);
     }
-    buildTriangles(mesh, measures, shellOf, kept, q, shift, survive, bounds.triangles, view);
+    buildTriangles(mesh, measures, shellOf, kept, q, shift, survives, survive, bounds.triangles,
+                   view);
 
-    const MeshDefects defects = findDefects(mesh, measures, shellOf);
+    const MeshDefects defects = findDefects(measures, shellOf, oddEdges);
     const std::array<const std::vector<MeshEdge>*, defectKinds> kinds{
         &defects.openEdges, &defects.overusedEdges, &defects.inconsistentEdges};
     std::size_t all = 0;

@@ -56,4 +56,10 @@ struct PartView {
 PartView viewPart(const znGeom::CompactMesh& mesh, const MeshMeasures& measures,
                   const std::vector<std::uint32_t>& shellOf, const ViewBounds& bounds);
 
+// The same with the odd edges the census found too (measureNestedMesh(mesh, shellOf,
+// oddEdges)): they are not counted again.
+PartView viewPart(const znGeom::CompactMesh& mesh, const MeshMeasures& measures,
+                  const std::vector<std::uint32_t>& shellOf,
+                  const std::vector<OddMeshEdge>& oddEdges, const ViewBounds& bounds);
+
 } // namespace stlio

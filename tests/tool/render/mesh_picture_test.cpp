@@ -137,10 +137,18 @@ TEST(MeshPicture, DefectsFromTheCallersMeasuresAreTheSame) {
         std::vector<std::uint32_t> shellOf;
         const stlio::MeshMeasures again = stlio::measureNestedMesh(*mesh, shellOf);
         const stlio::MeshDefects given = stlio::findDefects(*mesh, again, shellOf);
-        EXPECT_EQ(found.openEdges, given.openEdges) << fixture.name;
-        EXPECT_EQ(found.overusedEdges, given.overusedEdges) << fixture.name;
-        EXPECT_EQ(found.inconsistentEdges, given.inconsistentEdges) << fixture.name;
-        EXPECT_EQ(found.turned, given.turned) << fixture.name;
+        // The odd edges as the census lists them while it counts: the same, in the same order.
+        std::vector<std::uint32_t> shellsToo;
+        std::vector<stlio::OddMeshEdge> oddEdges;
+        const stlio::MeshMeasures listing = stlio::measureNestedMesh(*mesh, shellsToo, oddEdges);
+        EXPECT_EQ(shellsToo, shellOf) << fixture.name;
+        const stlio::MeshDefects listed = stlio::findDefects(listing, shellsToo, oddEdges);
+        for (const stlio::MeshDefects* other : {&given, &listed}) {
+            EXPECT_EQ(found.openEdges, other->openEdges) << fixture.name;
+            EXPECT_EQ(found.overusedEdges, other->overusedEdges) << fixture.name;
+            EXPECT_EQ(found.inconsistentEdges, other->inconsistentEdges) << fixture.name;
+            EXPECT_EQ(found.turned, other->turned) << fixture.name;
+        }
         EXPECT_EQ(measures.census.openEdges, static_cast<long long>(found.openEdges.size()))
             << fixture.name;
         EXPECT_EQ(measures.census.inconsistentEdges,
@@ -192,6 +200,22 @@ TEST(PngCodec, BytesReadBackAsThePictureAndGarbageIsRefused) {
     EXPECT_EQ(back.width, 96);
     EXPECT_EQ(back.height, 64);
     EXPECT_EQ(back.rgba, picture.rgba);
+    constexpr std::size_t colourType = 25; // in IHDR, after the signature and the chunk's head
+    EXPECT_EQ(png[colourType], 3) << "a flat-shaded picture is stored as a palette";
+
+    // Past 256 colours, RGBA; a palette of exactly 256, and translucent ones, read back whole.
+    for (const int colours : {256, 257, 1000}) {
+        Picture many{40, 25, std::vector<std::uint8_t>(4 * 40 * 25)};
+        for (std::size_t i = 0; i < many.rgba.size() / 4; ++i) {
+            const std::size_t c = i % static_cast<std::size_t>(colours);
+            many.rgba[4 * i] = static_cast<std::uint8_t>(c);
+            many.rgba[4 * i + 1] = static_cast<std::uint8_t>(c >> 8);
+            many.rgba[4 * i + 3] = static_cast<std::uint8_t>(c % 3 == 0 ? 128 : 255);
+        }
+        const std::vector<std::uint8_t> bytes = stlio::encodePng(many);
+        EXPECT_EQ(bytes[colourType], colours <= 256 ? 3 : 6) << colours;
+        EXPECT_EQ(stlio::decodePng(bytes).rgba, many.rgba) << colours;
+    }
 
     EXPECT_THROW(stlio::decodePng({'n', 'o', 't'}), std::runtime_error);
     std::vector<std::uint8_t> cut(png.begin(), png.begin() + png.size() / 2);
