@@ -234,7 +234,8 @@ for i in "${!words[@]}"; do
     esac
 done
 (cd / && env -u DISPLAY "${words[@]}") || fail "the thumbnailer's command failed: ${words[*]}"
-[[ $(file -b "$thumb") == "PNG image data, 128 x 128, 8-bit/color RGBA"* ]] ||
+# A picture of few colours is a palette PNG, transparency and all; others are RGBA.
+[[ $(file -b "$thumb") =~ ^"PNG image data, 128 x 128, 8-bit"(/color\ RGBA|\ colormap) ]] ||
     fail "the thumbnail is not a 128 x 128 PNG: $(file -b "$thumb")"
 
 echo "== the example host program through find_package(STLIO), and through pkg-config"
