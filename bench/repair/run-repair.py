@@ -1,0 +1,224 @@
+#!/usr/bin/python3
+"""The repair benchmark: `stlio --repair` beside admesh (all its fixes) and stlio_cgal_repair
+over the damaged set of make_damaged.py, each tool a fresh process per case, pinned to one core,
+the tools in alternating order over the rounds. Scores the last round's outputs with score.py and
+prints, per damage kind and tool: repaired %, made worse %, and the kind's time (median over the
+rounds of the sum of its cases' wall times); then the whole set's time and each tool's
+per-round ratio to admesh (median and range), user and system time apart. --big adds the
+timing case: a sphere of FACETS facets with HOLES holes, stlio against admesh.
+
+Usage: bench/repair/run-repair.py [--tools stlio,admesh,cgal] [--rounds 3] [--core 2]
+           [--set /tmp/repair-set] [--big 1000000:100] [--big-rounds 5] [--stlio PATH]
+       bench/repair/run-repair.py --check [--stlio PATH]
+--check is the CTest run: a small set through stlio alone, exit 1 if any case is made worse or
+an intact part comes out changed, 77 (skipped) when the tool has no --repair.
+Tools: stlio, admesh, cgal, and copy (the input copied: the floor, and a stand-in for stlio).
+"""
+
+import argparse
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import score  # noqa: E402
+
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+SKIPPED = 77
+
+
+def commands(args):
+    """Each tool's command for one case, from its input and output paths."""
+    return {
+        "stlio": lambda i, o: [args.stlio, "--repair", i, "-o", o],
+        "admesh": lambda i, o: ["admesh", "-b", o, i],
+        "cgal": lambda i, o: [args.cgal, i, o],
+        "copy": lambda i, o: ["cp", i, o],
+    }
+
+
+def stlio_repairs(stlio):
+    try:
+        done = subprocess.run([stlio, "--help"], capture_output=True, text=True)
+    except OSError:
+        return False
+    return "--repair" in done.stdout
+
+
+def run_once(command, core):
+    """Wall, user and system seconds and the exit status of one fresh process on `core`."""
+    start = time.perf_counter()
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               preexec_fn=lambda: os.sched_setaffinity(0, {core}))
+    _, status, usage = os.wait4(process.pid, 0)
+    wall = time.perf_counter() - start
+    return wall, usage.ru_utime, usage.ru_stime, os.waitstatus_to_exitcode(status)
+
+
+def run_rounds(cases, tools, command_of, rounds, core, out):
+    """times[tool][round][case] = (wall, user, system, status); outputs in out/TOOL/."""
+    times = {tool: [] for tool in tools}
+    for r in range(rounds):
+        order = tools[r % len(tools):] + tools[:r % len(tools)]
+        if r % 2:
+            order = order[::-1]
+        for tool in order:
+            folder = os.path.join(out, tool)
+            shutil.rmtree(folder, ignore_errors=True)
+            os.makedirs(folder)
+            times[tool].append({c["case"]: run_once(
+                command_of[tool](c["input"], os.path.join(folder, c["case"] + ".stl")), core)
+                for c in cases})
+    return times
+
+
+def median_range(values):
+    return statistics.median(values), min(values), max(values)
+
+
+def kind_table(cases, tools, results, times):
+    kinds = [k for k in score.KINDS if any(c["kind"] == k for c in cases)]
+    lines = ["| kind | cases | " + " | ".join(f"{t} repaired | {t} worse | {t} time"
+                                               for t in tools) + " |",
+             "|---|---|" + "---|---|---|" * len(tools)]
+    rows = {t: score.summary(cases, results[t]) for t in tools}
+    for kind in kinds + ["all"]:
+        chosen = [c for c in cases if kind in ("all", c["kind"])]
+        cells = []
+        for tool in tools:
+            picked = [results[tool][i] for i, c in enumerate(cases) if kind in ("all", c["kind"])]
+            repaired = sum(p["repaired"] for p in picked)
+            worse = sum(p["worse"] for p in picked)
+            seconds = statistics.median(
+                sum(round_[c["case"]][0] for c in chosen) for round_ in times[tool])
+            cell = f"{100 * repaired / len(picked):.1f}%"
+            slivered = sum(1 for p in picked if p.get("slivers"))
+            if slivered:
+                cell += f" ({slivered} with slivers)"
+            if kind == "intact":
+                cell += f" ({rows[tool]['intact']['unchanged']}/{len(picked)} unchanged)"
+            cells += [cell, f"{100 * worse / len(picked):.1f}%", f"{seconds:.2f} s"]
+        lines.append(f"| {kind} | {len(chosen)} | " + " | ".join(cells) + " |")
+    return lines
+
+
+def time_lines(cases, tools, times, against="admesh"):
+    lines = []
+    for tool in tools:
+        walls = [sum(v[0] for v in r.values()) for r in times[tool]]
+        users = [sum(v[1] for v in r.values()) for r in times[tool]]
+        systems = [sum(v[2] for v in r.values()) for r in times[tool]]
+        line = (f"{tool}: {statistics.median(walls):.3f} s (user {statistics.median(users):.3f},"
+                f" system {statistics.median(systems):.3f}) over {len(cases)} cases,"
+                f" {len(walls)} rounds")
+        if against in times and tool != against:
+            ratios = [w / sum(v[0] for v in a.values()) for w, a in zip(walls, times[against])]
+            line += " ; against %s %.2f (%.2f-%.2f)" % (against, *median_range(ratios))
+        failed = sum(1 for v in times[tool][-1].values() if v[3] != 0)
+        if failed:
+            line += f" ; {failed} exits not 0"
+        lines.append(line)
+    return lines
+
+
+def generate(set_folder, *extra, stlio=None, maker=None):
+    command = [sys.executable, os.path.join(HERE, "make_damaged.py"), "--out", set_folder, *extra]
+    if stlio:
+        command += ["--stlio", stlio]
+    if maker:
+        command += ["--sphere-maker", maker]
+    subprocess.run(command, check=True, stdout=sys.stderr)
+    return score.load_cases(set_folder)
+
+
+def score_all(cases, tools, out):
+    scorer = score.Scorer(cases)
+    return {t: [scorer.score(c, os.path.join(out, t, c["case"] + ".stl")) for c in cases]
+            for t in tools}
+
+
+def shortfalls(cases, tools, results):
+    lines = []
+    for tool in tools:
+        for case, result in zip(cases, results[tool]):
+            if not result["repaired"] or result["worse"] or result.get("unchanged") is False:
+                lines.append(f"{tool} {case['case']}: {'WORSE ' if result['worse'] else ''}"
+                             f"{result['why']}")
+    return lines
+
+
+def check(args):
+    """The CTest run."""
+    if not stlio_repairs(args.stlio):
+        print(f"{args.stlio} has no --repair: skipped")
+        return SKIPPED
+    with tempfile.TemporaryDirectory(prefix="stlio-repair-check-") as scratch:
+        cases = generate(os.path.join(scratch, "set"), "--small")
+        out = os.path.join(scratch, "out")
+        run_rounds(cases, ["stlio"], commands(args), 1, os.sched_getaffinity(0).pop(), out)
+        results = score_all(cases, ["stlio"], out)["stlio"]
+    bad = 0
+    for case, result in zip(cases, results):
+        if result["worse"] or result.get("unchanged") is False:
+            bad += 1
+            print(f"{case['case']}: {result['why']}")
+    print(f"{len(cases)} cases through stlio --repair, {bad} made worse or intact parts changed")
+    return 1 if bad else 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--tools", default="stlio,admesh,cgal")
+    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--core", type=int, default=2)
+    parser.add_argument("--set", default="/tmp/repair-set")
+    parser.add_argument("--big", default="1000000:100", help="FACETS:HOLES, or 'none'")
+    parser.add_argument("--big-rounds", type=int, default=5)
+    parser.add_argument("--big-tools", default="stlio,admesh")
+    parser.add_argument("--stlio", default=os.path.join(ROOT, "build/release/tools/stlio"))
+    parser.add_argument("--cgal",
+                        default=os.path.join(ROOT, "build/release/bench/repair/stlio_cgal_repair"))
+    parser.add_argument("--sphere-maker",
+                        default=os.path.join(ROOT, "build/release/bench/sphere/stlio_make_sphere"))
+    parser.add_argument("--check", action="store_true")
+    args = parser.parse_args()
+    if args.check:
+        return check(args)
+
+    tools = args.tools.split(",")
+    if "stlio" in tools and not stlio_repairs(args.stlio):
+        print(f"{args.stlio} has no --repair: left out", file=sys.stderr)
+        tools.remove("stlio")
+    cases = generate(args.set, stlio=args.stlio, maker=args.sphere_maker)
+    out = os.path.join(args.set, "out")
+    times = run_rounds(cases, tools, commands(args), args.rounds, args.core, out)
+    results = score_all(cases, tools, out)
+    report = ["## The damaged set", ""] + kind_table(cases, tools, results, times) + [""] + \
+        time_lines(cases, tools, times) + ["", "Not repaired or made worse:"] + \
+        shortfalls(cases, tools, results)
+
+    if args.big != "none":
+        big_tools = [t for t in args.big_tools.split(",") if t in tools or t == "admesh"]
+        big_set = os.path.join(args.set, "big")
+        big = generate(big_set, "--big", args.big, maker=args.sphere_maker)
+        big_out = os.path.join(big_set, "out")
+        big_times = run_rounds(big, big_tools, commands(args), args.big_rounds, args.core, big_out)
+        big_results = score_all(big, big_tools, big_out)
+        report += ["", f"## {big[0]['case']}", ""] + time_lines(big, big_tools, big_times) + \
+            [f"{t}: {'repaired' if r[0]['repaired'] else 'not repaired'}"
+             f"{', WORSE' if r[0]['worse'] else ''} {r[0]['why']}"
+             for t, r in big_results.items()]
+    print("\n".join(report))
+    with open(os.path.join(args.set, "report.md"), "w") as saved:
+        saved.write("\n".join(report) + "\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
