@@ -165,16 +165,24 @@ def neighbours(triangles):
 
 def grow_patch(rng, across, seed, size):
     """A connected patch of `size` triangles from `seed`, grown at a random rim triangle."""
-    patch, rim = {seed}, [seed]
-    frontier = [t for t in across[seed] if t >= 0]
+    patch = {seed}
+    frontier = [int(t) for t in across[seed] if t >= 0]
     while len(patch) < size and frontier:
         t = frontier.pop(int(rng.integers(len(frontier))))
         if t in patch:
             continue
         patch.add(t)
-        rim.append(t)
         frontier += [int(u) for u in across[t] if u >= 0 and u not in patch]
-    return np.fromiter(patch, np.int64) if len(patch) == size else None
+    if len(patch) < size:
+        return None
+    chosen = np.fromiter(patch, np.int64)
+    # A patch that encloses a triangle would leave an island in its hole: none is taken.
+    inside = np.zeros(len(across), bool)
+    inside[chosen] = True
+    rim_across = across[chosen]
+    outside = np.unique(rim_across[(rim_across >= 0) & ~inside[np.maximum(rim_across, 0)]])
+    enclosed = [t for t in outside if all(u >= 0 and inside[u] for u in across[t])]
+    return None if enclosed else chosen
 
 
 def shell_of_triangles(vertices, triangles):
@@ -354,14 +362,16 @@ def write_big(out, maker, facets, holes):
     rng = np.random.default_rng(zlib.crc32(f"big-{facets}-{holes}".encode()))
     across = neighbours(triangles)
     removed = np.zeros(len(triangles), bool)
+    touched = np.zeros(len(vertices), bool)
     made = 0
     while made < holes:
         seed = int(rng.integers(len(triangles)))
-        # Each hole apart from the others: no triangle of it next to one already removed.
         patch = grow_patch(rng, across, seed, int(rng.integers(1, 41)))
-        if patch is None or removed[across[patch]].any() or removed[patch].any():
+        # Each hole apart from the others: no corner shared with a hole already cut.
+        if patch is None or touched[triangles[patch]].any():
             continue
         removed[patch] = True
+        touched[triangles[patch]] = True
         made += 1
     path = os.path.join(out, "cases", f"sphere{facets}-holes{holes}.stl")
     write_stl(path, vertices, triangles[~removed])
