@@ -44,6 +44,8 @@ Examples:
   stlio -o out/ --unique-names a/ b/
                                  each into out/, as part.stl, part-2.stl where names repeat
   stlio --split-solids cfd.stl   import each solid of a file of several on its own
+  stlio --repair part.stl -o fixed.stl
+                                 close cracks and holes, fix the winding and write the part
 )";
 
 // A tolerance is a finite number, zero or more.
@@ -200,6 +202,29 @@ int parseCommandLine(int argc, char** argv, ToolOptions& options) {
     app.add_flag("--split-solids", options.splitSolids,
                  "Import each solid of an ASCII file of several on its own");
 
+    bool repair = false;
+    RepairOptions repairOptions;
+    double crackTolerance = 0.0;
+    app.add_flag("--repair", repair,
+                 "Repair each mesh without making it worse: close cracks, take out triangles of "
+                 "no area, make the winding consistent, fill holes, turn shells outwards");
+    CLI::Option* crackOption =
+        app.add_option("--crack-tolerance", crackTolerance,
+                       "With --repair: vertices closer than D are one across a crack (default "
+                       "1e-05 of the box's diagonal)")
+            ->type_name("D")
+            ->check(toleranceCheck);
+    CLI::Option* holeOption =
+        app.add_option("--max-hole-edges", repairOptions.maxHoleEdges,
+                       "With --repair: fill holes of up to N edges (default 200)")
+            ->type_name("N")
+            ->check(CLI::Range(3LL, 100000LL));
+    CLI::Option* fragmentOption =
+        app.add_option("--remove-fragments", repairOptions.removeFragmentsBelow,
+                       "With --repair: remove shells of fewer than N triangles (default: none)")
+            ->type_name("N")
+            ->check(CLI::Range(0LL, 1000000000LL));
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -238,6 +263,16 @@ int parseCommandLine(int argc, char** argv, ToolOptions& options) {
                 resolveOutput(*options.output, options.files, formatName, ascii);
             !wrong.empty())
             return usageError(wrong);
+    }
+    if (!repair && crackOption->count() + holeOption->count() + fragmentOption->count() > 0)
+        return usageError(fmt::format("{} is for --repair, which is not given",
+                                      crackOption->count()  ? "--crack-tolerance"
+                                      : holeOption->count() ? "--max-hole-edges"
+                                                            : "--remove-fragments"));
+    if (repair) {
+        if (crackOption->count() > 0)
+            repairOptions.crackTolerance = crackTolerance;
+        options.repair = repairOptions;
     }
     options.stl.mergeVertices = !noMerge;
     options.stl.deleteDuplicates = !keepDuplicates;

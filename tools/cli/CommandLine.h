@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "MeshOutput.h"
+#include "MeshRepair.h"
 #include "StlOptions.h"
 
 namespace stlio {
@@ -23,6 +24,7 @@ struct ToolOptions {
 
     std::optional<OutputSettings> output; // where the meshes are written (--output)
     bool splitSolids = false;             // import each solid of a file on its own
+    std::optional<RepairOptions> repair;  // repair each mesh (--repair)
 };
 
 // Parses the command line into `options`. Returns -1 when the tool should run; otherwise the

@@ -157,6 +157,7 @@ int main(int argc, char** argv) {
     settings.options = options.stl;
     // settings.output: each input's own, from the plan.
     settings.splitSolids = options.splitSolids;
+    settings.repair = options.repair;
     // A file's own progress takes the terminal's one line: only one import at a time.
     if (watched && options.jobs == 1)
         settings.watch = [](const std::string& path, long long size) {

@@ -42,8 +42,30 @@ namespace {
 
 // Takes the mesh of a complete import while the model lives: its measures, the shell of each
 // triangle and the report so far.
-using MeshSink = std::function<void(const znGeom::CompactMesh& mesh,
+using MeshSink = std::function<void(const znGeom::CompactMesh& mesh, const MeshMeasures& measures,
                                     const std::vector<std::uint32_t>& shellOf, FileReport& report)>;
+
+// The repair of `mesh` as `options` ask, reported into `report`; the repaired mesh, measured
+// with its shells' nesting into `measures` and `shellOf`.
+zn::Reference<znGeom::CompactMesh> repaired(const znGeom::CompactMesh& mesh,
+                                            const RepairOptions& options, FileReport& report,
+                                            MeshMeasures& measures,
+                                            std::vector<std::uint32_t>& shellOf) {
+    const float* xyz = mesh.getVerticesRaw();
+    const int* corners = mesh.getTrianglesRaw();
+    RepairMesh work{{xyz, xyz + 3 * static_cast<std::size_t>(mesh.getNumVertices())},
+                    {corners, corners + 3 * static_cast<std::size_t>(mesh.getNumTriangles())}};
+    report.repair = repairMesh(work, options);
+    const auto vertices = static_cast<int>(work.vertices.size() / 3);
+    zn::Reference<znGeom::CompactMesh> out(new znGeom::CompactMesh(
+        vertices,
+        vertices ? reinterpret_cast<const znGeom::MeshVertex*>(work.vertices.data()) : nullptr,
+        nullptr, nullptr, nullptr));
+    out->resizeTriangleArray(static_cast<int>(work.triangles.size() / 3));
+    std::copy(work.triangles.begin(), work.triangles.end(), out->getTrianglesRaw());
+    measures = measureNestedMesh(*out, shellOf);
+    return out;
+}
 
 #if STLIO_TOOL_STAND_IN_EXTENSION
 // The stand-in records the clean-up per thread, and the import runs on this one. The merge is
@@ -195,8 +217,15 @@ void runImport(const ImportFrom& from, const std::string& importName,
     report.mesh = measureNestedMesh(mesh, shellOf);
     report.outcome = Outcome::Complete;
     warnAboutTolerance(settings.options, report);
-    if (sink)
-        sink(mesh, shellOf, report);
+    if (settings.repair) {
+        MeshMeasures measures;
+        const zn::Reference<znGeom::CompactMesh> fixed =
+            repaired(mesh, *settings.repair, report, measures, shellOf);
+        if (sink)
+            sink(*fixed, measures, shellOf, report);
+    } else if (sink) {
+        sink(mesh, *report.mesh, shellOf, report);
+    }
 }
 
 } // namespace
@@ -333,10 +362,10 @@ std::string nonFiniteFacet(const ImportFrom& from, const std::string& path, bool
 
 // Writes the mesh of the import of `name` (from `from`) whole, as the import built it.
 MeshSink writerFor(const OutputSettings& output, const std::string& name, const ImportFrom& from) {
-    return [&output, &name, from](const znGeom::CompactMesh& mesh,
+    return [&output, &name, from](const znGeom::CompactMesh& mesh, const MeshMeasures& measures,
                                   const std::vector<std::uint32_t>& shellOf, FileReport& report) {
         OutputRecord record;
-        const std::vector<unsigned char> flip = outwardFlips(*report.mesh, shellOf, record);
+        const std::vector<unsigned char> flip = outwardFlips(measures, shellOf, record);
         const MeshPiece piece = viewPiece(report.title, mesh, flip);
         const bool binary = report.binary;
         writeOutput(output, name, name, {&piece, 1}, report.title, std::move(record), report,
@@ -449,8 +478,8 @@ FileReport importSolids(const ImportFrom& from, const std::string& shownAs,
     std::vector<HeldPiece> held;
     OutputRecord record;
     // Which way each shell faces is decided once the solids are welded into one mesh.
-    const MeshSink keep = [&](const znGeom::CompactMesh& mesh, const std::vector<std::uint32_t>&,
-                              FileReport&) {
+    const MeshSink keep = [&](const znGeom::CompactMesh& mesh, const MeshMeasures&,
+                              const std::vector<std::uint32_t>&, FileReport&) {
         held.push_back(holdPiece(solids[reports.size()].name, mesh, {}));
     };
     for (const znTranslatorStl::stlSolid& solid : solids) {

@@ -10,6 +10,7 @@
 
 #include "FileReport.h"
 #include "MeshOutput.h"
+#include "MeshRepair.h"
 #include "StlOptions.h"
 
 namespace znGeom {
@@ -37,6 +38,9 @@ struct ImportSettings {
     std::optional<OutputSettings> output;
     // A file of several ASCII solids, which the importer refuses, is imported solid by solid.
     bool splitSolids = false;
+    // Set: the mesh of a complete import is repaired (MeshRepair.h), the repair reported, and
+    // the repaired mesh is the one written.
+    std::optional<RepairOptions> repair;
     // Set: the model of a complete import is handed over here, with its mesh, and nothing of it
     // is summarized, analysed, recorded or written (no model summary, measures, clean-up counts
     // or warnings in the report), for a host that keeps the model rather than a report of it. The

@@ -6,6 +6,7 @@
 
 #include "ExitStatus.h"
 #include "MeshAnalysis.h"
+#include "MeshRepair.h"
 #include "ModelTree.h"
 
 namespace stlio {
@@ -103,6 +104,9 @@ struct FileReport {
 
     std::optional<ModelSummary> model; // whenever the importer returned a model
     std::optional<MeshMeasures> mesh;  // of the model's mesh, after the clean-up
+
+    // What the repair did to the mesh (--repair): figures before and after, each step's counts.
+    std::optional<RepairReport> repair;
 
     std::optional<OutputRecord> output; // where the run writes the mesh
 

@@ -4,6 +4,7 @@
 
 #include "PartsJson.h"
 #include "PathText.h"
+#include "RepairWords.h"
 #include "ReportWords.h"
 
 namespace stlio {
@@ -192,6 +193,10 @@ void writeFileMembers(JsonWriter& json, const FileReport& report, bool withTree)
         json.key("mesh");
         writeMesh(json, *report.mesh);
         json.key("warnings").strings(report.warnings);
+    }
+    if (report.repair) {
+        json.key("repair");
+        writeRepairJson(json, *report.repair);
     }
     if (report.output) {
         json.key("output");

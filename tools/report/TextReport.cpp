@@ -9,6 +9,7 @@
 
 #include "PartsReport.h"
 #include "PathText.h"
+#include "RepairWords.h"
 #include "ReportWords.h"
 
 namespace stlio {
@@ -261,6 +262,8 @@ void printTextReport(std::FILE* out, const FileReport& report, const TextStyle& 
             printCleanup(out, *report.cleanup);
         printMesh(out, *report.mesh, report.model ? report.model->lengthUnit : std::string());
     }
+    if (report.repair)
+        printRepairFacts(out, *report.repair);
     printOutputFact(out, report);
     printFact(out, "outcome",
               outcomeInWords(report) +

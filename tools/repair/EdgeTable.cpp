@@ -1,0 +1,64 @@
+#include "EdgeTable.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace stlio::repair {
+
+EdgeTable::EdgeTable(const std::vector<int>& triangles, std::size_t vertexCount)
+    : edge(triangles.size()), byLower(vertexCount + 1, 0) {
+    const std::size_t halfEdges = triangles.size();
+    const auto lowerOf = [&](std::uint32_t h) {
+        return std::min(cornerFrom(triangles, h), cornerTo(triangles, h));
+    };
+    const auto higherOf = [&](std::uint32_t h) {
+        return std::max(cornerFrom(triangles, h), cornerTo(triangles, h));
+    };
+    std::vector<std::uint32_t> first(vertexCount + 1, 0);
+    for (std::uint32_t h = 0; h < halfEdges; ++h)
+        ++first[static_cast<std::size_t>(lowerOf(h)) + 1];
+    for (std::size_t v = 0; v < vertexCount; ++v)
+        first[v + 1] += first[v];
+    std::vector<std::uint32_t> sorted(halfEdges);
+    {
+        std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+        for (std::uint32_t h = 0; h < halfEdges; ++h)
+            sorted[next[static_cast<std::size_t>(lowerOf(h))]++] = h;
+    }
+    grouped.reserve(halfEdges);
+    start.reserve(halfEdges / 2 + 2);
+    for (std::size_t v = 0; v < vertexCount; ++v) {
+        byLower[v] = static_cast<std::uint32_t>(start.size());
+        auto* begin = sorted.data() + first[v];
+        auto* end = sorted.data() + first[v + 1];
+        // A vertex has a handful of edges: a small sort by the higher vertex, stable so that
+        // the half-edges of an edge keep the order of their triangles.
+        std::stable_sort(begin, end, [&](std::uint32_t a, std::uint32_t b) {
+            return higherOf(a) < higherOf(b);
+        });
+        for (auto* h = begin; h != end; ++h) {
+            if (h == begin || higherOf(*h) != higherOf(*(h - 1))) {
+                start.push_back(static_cast<std::uint32_t>(grouped.size()));
+                upper.push_back(higherOf(*h));
+            }
+            edge[*h] = static_cast<std::uint32_t>(start.size() - 1);
+            grouped.push_back(*h);
+        }
+    }
+    byLower[vertexCount] = static_cast<std::uint32_t>(start.size());
+    start.push_back(static_cast<std::uint32_t>(grouped.size()));
+}
+
+bool EdgeTable::joined(int a, int b) const noexcept {
+    if (a > b)
+        std::swap(a, b);
+    if (a < 0 || static_cast<std::size_t>(a) + 1 >= byLower.size())
+        return false;
+    for (std::uint32_t e = byLower[static_cast<std::size_t>(a)];
+         e < byLower[static_cast<std::size_t>(a) + 1]; ++e)
+        if (upper[e] == b)
+            return true;
+    return false;
+}
+
+} // namespace stlio::repair

@@ -1,0 +1,123 @@
+#include "MeshRepair.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "RepairSteps.h"
+
+namespace stlio {
+
+namespace {
+
+RepairFigures figuresOf(const MeshMeasures& m) {
+    RepairFigures f;
+    f.vertices = m.vertices;
+    f.triangles = m.triangles;
+    f.shells = static_cast<long long>(m.shells.size());
+    f.openEdges = m.census.openEdges;
+    f.overusedEdges = m.census.overusedEdges;
+    f.inconsistentEdges = m.census.inconsistentEdges;
+    f.closed = m.closed();
+    f.consistent = m.census.consistent();
+    f.hasVolume = m.hasVolume();
+    f.volume = m.nested ? m.partVolume : std::fabs(m.signedVolume);
+    return f;
+}
+
+bool worse(const MeshMeasures& before, const MeshMeasures& after) {
+    return after.census.openEdges > before.census.openEdges ||
+           after.census.overusedEdges > before.census.overusedEdges ||
+           after.census.inconsistentEdges > before.census.inconsistentEdges ||
+           (before.hasVolume() && !after.hasVolume());
+}
+
+// Drops the vertices no triangle uses, keeping the order of the others.
+void dropUnusedVertices(RepairMesh& mesh) {
+    const std::size_t count = mesh.vertices.size() / 3;
+    std::vector<int> renumber(count, -1);
+    for (const int v : mesh.triangles)
+        renumber[static_cast<std::size_t>(v)] = 0;
+    int next = 0;
+    for (std::size_t v = 0; v < count; ++v)
+        if (renumber[v] == 0) {
+            renumber[v] = next;
+            std::copy_n(mesh.vertices.begin() + static_cast<std::ptrdiff_t>(3 * v), 3,
+                        mesh.vertices.begin() + 3 * static_cast<std::ptrdiff_t>(next));
+            ++next;
+        }
+    mesh.vertices.resize(3 * static_cast<std::size_t>(next));
+    for (int& v : mesh.triangles)
+        v = renumber[static_cast<std::size_t>(v)];
+}
+
+double boxDiagonal(const MeshMeasures& m) {
+    const double x = m.upper[0] - m.lower[0], y = m.upper[1] - m.lower[1],
+                 z = m.upper[2] - m.lower[2];
+    return std::sqrt(x * x + y * y + z * z);
+}
+
+} // namespace
+
+RepairReport repairMesh(RepairMesh& mesh, const RepairOptions& options) {
+    using namespace repair;
+    RepairReport report;
+    const std::vector<int> original = mesh.triangles;
+    Guard guard(mesh);
+    const MeshMeasures first = guard.measures();
+    report.before = figuresOf(first);
+    report.after = report.before;
+    if (!first.finite() || first.degenerateTriangles > 0 || first.triangles == 0)
+        return report;
+    report.crackTolerance = options.crackTolerance.value_or(1e-5 * boxDiagonal(first));
+
+    if (report.crackTolerance > 0) {
+        if (auto p = splitTJunctions(mesh, report.crackTolerance, report.cracks))
+            report.cracks.shellsUndone += guard.apply(std::move(*p));
+        if (auto p = weldCracks(mesh, report.crackTolerance, report.cracks))
+            report.cracks.shellsUndone += guard.apply(std::move(*p));
+    }
+    // The winding first: a flip of a degenerate triangle's edge needs the triangle across it
+    // to run that edge the other way.
+    if (auto p = unifyWinding(mesh, report.winding))
+        report.winding.shellsUndone += guard.apply(std::move(*p));
+    if (auto p = removeDegenerate(mesh, report.degenerate))
+        report.degenerate.shellsUndone += guard.apply(std::move(*p));
+    if (auto p = removeFragments(mesh, guard.measures(), guard.shellOf(),
+                                 options.removeFragmentsBelow, report.fragments))
+        guard.apply(std::move(*p));
+    if (auto p = fillHoles(mesh, options.maxHoleEdges, report.holes))
+        report.holes.shellsUndone += guard.apply(std::move(*p));
+
+    // What the steps did together is checked once more against the mesh as it came.
+    MeshMeasures last = guard.measures();
+    std::vector<std::uint32_t> shellOf = guard.shellOf();
+    if (options.removeFragmentsBelow <= 0 && worse(first, last)) {
+        mesh.triangles = original;
+        report.reverted = true;
+        last = measureRepairMesh(mesh, shellOf);
+    }
+    report.changed = mesh.triangles != original;
+
+    // Each closed, consistently wound shell turned to face as its nesting asks, as the writers
+    // turn them: the first two corners exchanged.
+    bool turned = false;
+    for (const ShellMeasures& shell : last.shells)
+        if (shell.turn) {
+            turned = true;
+            ++report.orientation.shellsTurned;
+            report.orientation.voidsTurned += shell.isVoid();
+        }
+    if (turned)
+        for (std::size_t t = 0; t < shellOf.size(); ++t)
+            if (shellOf[t] != noShell && last.shells[shellOf[t]].turn)
+                std::swap(mesh.triangles[3 * t], mesh.triangles[3 * t + 1]);
+    if (report.changed)
+        dropUnusedVertices(mesh);
+    if (report.changed || turned)
+        last = measureRepairMesh(mesh, shellOf);
+    report.after = figuresOf(last);
+    return report;
+}
+
+} // namespace stlio

@@ -1,0 +1,61 @@
+#pragma once
+
+// The steps of the repair, each proposing the mesh it would make, and the check that keeps a
+// step only on the shells it does not make worse.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "MeshAnalysis.h"
+#include "MeshRepair.h"
+
+namespace stlio::repair {
+
+// What a step would make of the triangles (the vertices stay as they are): the new triangle
+// array and, for each new triangle, the triangle of the step's input it comes from (a patch's
+// triangles: one the patch borders), whose shell it is checked with.
+struct Proposal {
+    std::vector<int> triangles;
+    std::vector<std::uint32_t> origin;
+
+    void add(int a, int b, int c, std::uint32_t from) {
+        triangles.insert(triangles.end(), {a, b, c});
+        origin.push_back(from);
+    }
+};
+
+// The mesh under repair and its measures, kept up to date as steps are taken.
+class Guard {
+public:
+    explicit Guard(RepairMesh& mesh);
+
+    const RepairMesh& mesh() const noexcept { return work; }
+    const MeshMeasures& measures() const noexcept { return current; }
+    const std::vector<std::uint32_t>& shellOf() const noexcept { return shells; }
+
+    // Takes `proposal` on every group of shells it does not make worse (see MeshRepair.h) and
+    // keeps the triangles of the others; returns how many shells of the input were kept so.
+    long long apply(Proposal&& proposal);
+
+private:
+    RepairMesh& work;
+    std::vector<std::uint32_t> shells; // before `current`, which is measured into it
+    MeshMeasures current;
+};
+
+// The measures of `mesh` with the shells' nesting, and the shell of each triangle.
+MeshMeasures measureRepairMesh(const RepairMesh& mesh, std::vector<std::uint32_t>& shellOf);
+
+// Each step's proposal; none where it finds nothing to do.
+std::optional<Proposal> splitTJunctions(const RepairMesh& mesh, double tolerance,
+                                        CrackCounts& counts);
+std::optional<Proposal> weldCracks(const RepairMesh& mesh, double tolerance, CrackCounts& counts);
+std::optional<Proposal> removeDegenerate(const RepairMesh& mesh, DegenerateCounts& counts);
+std::optional<Proposal> unifyWinding(const RepairMesh& mesh, WindingCounts& counts);
+std::optional<Proposal> fillHoles(const RepairMesh& mesh, long long maxEdges, HoleCounts& counts);
+std::optional<Proposal> removeFragments(const RepairMesh& mesh, const MeshMeasures& measures,
+                                        const std::vector<std::uint32_t>& shellOf, long long below,
+                                        FragmentCounts& counts);
+
+} // namespace stlio::repair
