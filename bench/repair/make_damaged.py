@@ -41,13 +41,16 @@ RECORD = np.dtype([("normal", "<f4", 3), ("corners", "<f4", (3, 3)), ("attribute
 
 
 def write_stl(path, vertices, triangles):
-    """A binary STL file, each facet's normal from its winding."""
-    corners = vertices[triangles].astype(np.float32)
+    """A binary STL file, each facet's normal the right-hand normal of its corners as written,
+    worked out in double precision from the float corners: a reader that orders the corners
+    by the normal finds them as wound, a facet of no area included (zero only where the cross
+    product is exactly zero)."""
+    corners = vertices[triangles].astype(np.float64)
     normal = np.cross(corners[:, 1] - corners[:, 0], corners[:, 2] - corners[:, 0])
     length = np.linalg.norm(normal, axis=1, keepdims=True)
     records = np.zeros(len(triangles), RECORD)
-    records["normal"] = np.where(length > 0, normal / np.where(length > 0, length, 1), 0)
-    records["corners"] = corners
+    records["normal"] = np.where(length > 0, normal / np.where(length > 0, length, 1.0), 0.0)
+    records["corners"] = vertices[triangles]
     with open(path, "wb") as out:
         out.write(b"repair benchmark".ljust(80, b" "))
         out.write(np.uint32(len(triangles)).tobytes())
