@@ -83,27 +83,28 @@ def median_range(values):
 
 
 def kind_table(cases, tools, results, times):
+    """One row a kind, one cell a tool: repaired %, made worse %, the kind's time."""
     kinds = [k for k in score.KINDS if any(c["kind"] == k for c in cases)]
-    lines = ["| kind | cases | " + " | ".join(f"{t} repaired | {t} worse | {t} time"
-                                               for t in tools) + " |",
-             "|---|---|" + "---|---|---|" * len(tools)]
-    rows = {t: score.summary(cases, results[t]) for t in tools}
+    lines = ["| kind | cases | " + " | ".join(f"{t}: repaired, worse, time" for t in tools) + " |",
+             "|---|---|" + "---|" * len(tools)]
     for kind in kinds + ["all"]:
-        chosen = [c for c in cases if kind in ("all", c["kind"])]
+        chosen = [i for i, c in enumerate(cases) if kind in ("all", c["kind"])]
         cells = []
         for tool in tools:
-            picked = [results[tool][i] for i, c in enumerate(cases) if kind in ("all", c["kind"])]
+            picked = [results[tool][i] for i in chosen]
             repaired = sum(p["repaired"] for p in picked)
             worse = sum(p["worse"] for p in picked)
             seconds = statistics.median(
-                sum(round_[c["case"]][0] for c in chosen) for round_ in times[tool])
-            cell = f"{100 * repaired / len(picked):.1f}%"
+                sum(round_[cases[i]["case"]][0] for i in chosen) for round_ in times[tool])
+            notes = []
+            if kind == "intact":
+                notes.append(f"{sum(p.get('unchanged', False) for p in picked)} unchanged")
             slivered = sum(1 for p in picked if p.get("slivers"))
             if slivered:
-                cell += f" ({slivered} with slivers)"
-            if kind == "intact":
-                cell += f" ({rows[tool]['intact']['unchanged']}/{len(picked)} unchanged)"
-            cells += [cell, f"{100 * worse / len(picked):.1f}%", f"{seconds:.2f} s"]
+                notes.append(f"{slivered} keep slivers")
+            note = f" ({', '.join(notes)})" if notes else ""
+            cells.append(f"{100 * repaired / len(picked):.1f}%{note}, "
+                         f"{100 * worse / len(picked):.1f}%, {seconds:.2f} s")
         lines.append(f"| {kind} | {len(chosen)} | " + " | ".join(cells) + " |")
     return lines
 
