@@ -94,8 +94,11 @@ def packaged_parts(stlio):
         if key in seen:
             continue
         seen.add(key)
-        name = os.path.splitext(os.path.basename(path))[0].lower()
-        parts.append((name, *meshcheck.indexed(corners)))
+        # Named by package and file, the file's leading "issue" dropped.
+        stem = os.path.splitext(os.path.basename(path))[0].lower()
+        stem = stem[len("issue"):] if stem.startswith("issue") else stem
+        package = "scad" if path.startswith("/usr/share/openscad/") else "assimp"
+        parts.append((f"{package}-{stem}", *meshcheck.indexed(corners)))
     return parts
 
 

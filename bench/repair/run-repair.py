@@ -11,7 +11,8 @@ Usage: bench/repair/run-repair.py [--tools stlio,admesh,cgal] [--rounds 3] [--co
            [--set /tmp/repair-set] [--big 1000000:100] [--big-rounds 5] [--stlio PATH]
        bench/repair/run-repair.py --check [--stlio PATH]
 --check is the CTest run: a small set through stlio alone, exit 1 if any case is made worse or
-an intact part comes out changed, 77 (skipped) when the tool has no --repair.
+an intact part comes out changed, 77 (skipped) when the tool has no --repair; first it checks
+the checker, which must pass every truth and fail every damaged input but the closed ones.
 Tools: stlio, admesh, cgal, and copy (the input copied: the floor, and a stand-in for stlio).
 """
 
@@ -154,13 +155,32 @@ def shortfalls(cases, tools, results):
     return lines
 
 
+def checker_sees_damage(cases):
+    """The checker's own test on the small set: every truth passes as its own repair, and every
+    damaged input but the intact parts and the closed slivers fails."""
+    scorer = score.Scorer(cases)
+    wrong = []
+    for case in cases:
+        truth = scorer.score(case, case["truth"])
+        as_is = scorer.score(case, case["input"])
+        if not truth["repaired"] or truth["worse"] or \
+                as_is["repaired"] != (case["kind"] in ("intact", "sliver")):
+            wrong.append(f"{case['case']}: the checker takes the truth for "
+                         f"'{truth['why']}' and the input for '{as_is['why']}'")
+    return wrong
+
+
 def check(args):
     """The CTest run."""
-    if not stlio_repairs(args.stlio):
-        print(f"{args.stlio} has no --repair: skipped")
-        return SKIPPED
     with tempfile.TemporaryDirectory(prefix="stlio-repair-check-") as scratch:
         cases = generate(os.path.join(scratch, "set"), "--small")
+        wrong = checker_sees_damage(cases)
+        if wrong:
+            print("\n".join(wrong))
+            return 1
+        if not stlio_repairs(args.stlio):
+            print(f"{args.stlio} has no --repair: skipped")
+            return SKIPPED
         out = os.path.join(scratch, "out")
         run_rounds(cases, ["stlio"], commands(args), 1, os.sched_getaffinity(0).pop(), out)
         results = score_all(cases, ["stlio"], out)["stlio"]
