@@ -170,6 +170,31 @@ def checker_sees_damage(cases):
     return wrong
 
 
+def stlio_claims(cases, results, args, scratch):
+    """Where stlio's own --json account of a repair (its census after) disagrees with the
+    checker's on the timed output: run again, untimed, with --json."""
+    lines = []
+    for case, result in zip(cases, results):
+        output = os.path.join(scratch, case["case"] + ".stl")
+        done = subprocess.run([args.stlio, "--repair", "--json", case["input"], "-o", output],
+                              capture_output=True)
+        try:
+            after = json.loads(done.stdout)["files"][0]["repair"]["after"]
+        except (ValueError, KeyError, IndexError, TypeError):
+            lines.append(f"{case['case']}: no repair report")
+            continue
+        census = result.get("census")
+        if census is None:
+            continue
+        claimed = (after["openEdges"], after["nonManifoldEdges"], after["consistent"])
+        seen = (census.open_edges, census.nonmanifold_edges, census.consistent)
+        if claimed != seen:
+            lines.append(f"{case['case']}: stlio says open {claimed[0]}, non-manifold "
+                         f"{claimed[1]}, consistent {claimed[2]}; the checker finds {seen[0]}, "
+                         f"{seen[1]}, {seen[2]}")
+    return lines
+
+
 def check(args):
     """The CTest run."""
     with tempfile.TemporaryDirectory(prefix="stlio-repair-check-") as scratch:
@@ -220,6 +245,7 @@ def main():
     out = os.path.join(args.set, "out")
     times = run_rounds(cases, tools, commands(args), args.rounds, args.core, out)
     results = score_all(cases, tools, out)
+    os.makedirs(os.path.join(out, "stlio-json"), exist_ok=True)
     report = ["## The damaged set", ""] + kind_table(cases, tools, results, times) + [""] + \
         time_lines(cases, tools, times) + ["", "Not repaired or made worse:"] + \
         shortfalls(cases, tools, results)
@@ -235,6 +261,9 @@ def main():
             [f"{t}: {'repaired' if r[0]['repaired'] else 'not repaired'}"
              f"{', WORSE' if r[0]['worse'] else ''} {r[0]['why']}"
              for t, r in big_results.items()]
+    if "stlio" in tools:
+        report += ["", "Where stlio's --json account of its repair differs from the checker:"] + \
+            stlio_claims(cases, results["stlio"], args, os.path.join(out, "stlio-json"))
     print("\n".join(report))
     with open(os.path.join(args.set, "report.md"), "w") as saved:
         saved.write("\n".join(report) + "\n")

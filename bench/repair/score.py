@@ -43,7 +43,7 @@ class Scorer:
         repaired, worse, why = meshcheck.verdict(truth, damaged, made)
         # Kept beside the score, which a closed surface passes with them: zero-area
         # triangles the part itself does not have.
-        result = {"repaired": repaired, "worse": worse, "why": why,
+        result = {"repaired": repaired, "worse": worse, "why": why, "census": made,
                   "slivers": max(0, made.zero_area - truth.zero_area), "facets": made.facets}
         if case["kind"] == "intact":
             result["unchanged"] = made.same_triangles(truth)
