@@ -25,8 +25,10 @@
 #include "JsonReport.h"
 #include "MeshAnalysis.h"
 #include "MeshOutput.h"
+#include "MeshRepair.h"
 #include "MeshWriter.h"
 #include "OptionGate.h"
+#include "RepairWords.h"
 #include "ShellNesting.h"
 
 namespace py = pybind11;
@@ -213,6 +215,39 @@ py::dict writeFile(const std::string& path, const std::string& extension, bool a
     return out;
 }
 
+// Repairs the mesh of `vertices` and `triangles` (checked by __init__.py as for writeFile) as
+// stlio --repair does, without the interpreter's lock: the repaired arrays, which own their
+// storage, and the tool's JSON object "repair" as text.
+py::tuple repairArrays(const VertexArray& vertices, const TriangleArray& triangles,
+                       std::optional<double> crackTolerance, long long maxHoleEdges,
+                       long long removeFragments) {
+    auto* mesh = new stlio::RepairMesh;
+    const py::capsule owner(mesh, [](void* p) { delete static_cast<stlio::RepairMesh*>(p); });
+    mesh->vertices.assign(vertices.data(), vertices.data() + 3 * vertices.shape(0));
+    mesh->triangles.assign(triangles.data(), triangles.data() + 3 * triangles.shape(0));
+    stlio::RepairOptions options;
+    options.crackTolerance = crackTolerance;
+    options.maxHoleEdges = maxHoleEdges;
+    options.removeFragmentsBelow = removeFragments;
+    std::string text;
+    {
+        py::gil_scoped_release unlocked;
+        const stlio::RepairReport report = stlio::repairMesh(*mesh, options);
+        stlio::JsonWriter json(text, stlio::JsonWriter::compact);
+        stlio::writeRepairJson(json, report);
+    }
+    static float noVertex[3];
+    static std::int32_t noTriangle[3];
+    const auto vertexCount = static_cast<py::ssize_t>(mesh->vertices.size() / 3);
+    const auto triangleCount = static_cast<py::ssize_t>(mesh->triangles.size() / 3);
+    py::array_t<float> vertexArray({vertexCount, py::ssize_t{3}},
+                                   vertexCount ? mesh->vertices.data() : noVertex, owner);
+    py::array_t<std::int32_t> triangleArray({triangleCount, py::ssize_t{3}},
+                                            triangleCount ? mesh->triangles.data() : noTriangle,
+                                            owner);
+    return py::make_tuple(vertexArray, triangleArray, text);
+}
+
 } // namespace
 
 PYBIND11_MODULE(_stlio, module) {
@@ -252,4 +287,8 @@ PYBIND11_MODULE(_stlio, module) {
         py::arg("triangles"), py::arg("name"), py::arg("title"),
         "Writes vertex and triangle arrays through the stlio tool's writers, each closed shell "
         "turned by its nesting; returns a dict of the triangle and shell counts.");
+    module.def("repair_arrays", &repairArrays, py::arg("vertices"), py::arg("triangles"),
+               py::arg("crack_tolerance"), py::arg("max_hole_edges"), py::arg("remove_fragments"),
+               "Repairs vertex and triangle arrays as stlio --repair does; returns the repaired "
+               "arrays and the tool's JSON object \"repair\" as text.");
 }

@@ -6,7 +6,9 @@ does, and the mesh comes back as NumPy arrays over the imported model's own stor
 ``stlio.write(path, mesh)`` writes a :class:`Mesh` (or vertex and triangle arrays) as STL, PLY,
 OBJ or OFF as ``stlio -o`` does: whole or not at all, each closed shell facing the way its
 nesting asks, nothing that is not finite, and never over the file the mesh was read from unless
-``force=True``.
+``force=True``. ``stlio.repair(path_or_mesh)`` repairs a mesh as ``stlio --repair`` does:
+cracks and holes closed, the winding made consistent, each closed shell facing outwards, and
+never a step that makes the mesh worse.
 """
 
 import errno
@@ -21,7 +23,7 @@ from . import _stlio
 from ._version import __version__
 
 __all__ = ["Mesh", "Written", "StlError", "StlOpenError", "StlDataError", "read", "report",
-           "write", "__version__"]
+           "write", "repair", "__version__"]
 
 
 class StlError(Exception):
@@ -356,3 +358,70 @@ def write(path, mesh, triangles=None, *, format=None, ascii=False, force=False, 
     written_format = "ASCII STL" if ascii else _FORMAT_NAMES[extension]
     return Written(path=name, file=os.fsdecode(file), format=written_format, replaced=replaced,
                    **counts)
+
+
+def _check_count(name, value, low):
+    if isinstance(value, bool) or not isinstance(value, int):
+        raise TypeError(f"{name} must be an int, not {type(value).__name__}")
+    if value < low or value > _INT32_MAX:
+        raise ValueError(f"{name} must be from {low} to {_INT32_MAX}, not {value!r}")
+    return int(value)
+
+
+def repair(mesh, triangles=None, *, crack_tolerance=None, max_hole_edges=200,
+           remove_fragments=0, merge=True, tolerance=None, remove_duplicates=True):
+    """Repairs a mesh as ``stlio --repair`` does and returns ``(repaired, done)``.
+
+    ``mesh`` is a path (``str``, ``bytes``, ``os.PathLike``: the file is read first, as by
+    :func:`read` with ``merge``, ``tolerance`` and ``remove_duplicates``), a :class:`Mesh`, or a
+    V x 3 array of vertices with ``triangles`` a T x 3 array of vertex indices. ``repaired`` is
+    a :class:`Mesh` whose arrays own their storage (its ``title``, ``format``, ``log`` and
+    ``path`` those of the mesh given; ``""`` and none for arrays); ``done`` is the ``dict`` of the tool's JSON object
+    ``repair``: ``changed``, ``reverted``, ``crackTolerance``, the figures ``before`` and
+    ``after`` (``vertices``, ``triangles``, ``shells``, ``openEdges``, ``nonManifoldEdges``,
+    ``inconsistentEdges``, ``closed``, ``consistent``, ``volume``) and the ``steps``
+    (``cracks``, ``degenerate``, ``winding``, ``orientation``, ``holes``, ``fragments``) with
+    their counts.
+
+    The steps: cracks closed (a vertex within ``crack_tolerance`` of another triangle's edge is
+    put into it, vertices that close across the crack joined; default 1e-5 of the box's
+    diagonal), the winding made consistent, triangles of no area flipped or collapsed away,
+    holes of up to ``max_hole_edges`` edges filled, shells of fewer than ``remove_fragments``
+    triangles removed (0: none), and each closed shell turned to face as its nesting asks. A
+    step that would make a group of shells worse (more open, non-manifold or inconsistent edges,
+    or a closed volume changing sign) is undone there. A mesh with nothing to repair keeps its
+    triangles. The repair releases the interpreter's lock.
+
+    Raises as :func:`read` does for a path, and ``TypeError`` or ``ValueError`` for bad
+    arguments or arrays (as :func:`write` checks them).
+    """
+    if crack_tolerance is not None:
+        if isinstance(crack_tolerance, bool) or not isinstance(crack_tolerance, (int, float)):
+            raise TypeError("crack_tolerance must be a number, not "
+                            f"{type(crack_tolerance).__name__}")
+        if not math.isfinite(crack_tolerance) or crack_tolerance < 0:
+            raise ValueError("crack_tolerance must be a finite number of 0 or more, not "
+                             f"{crack_tolerance!r}")
+        crack_tolerance = float(crack_tolerance)
+    max_hole_edges = _check_count("max_hole_edges", max_hole_edges, 3)
+    remove_fragments = _check_count("remove_fragments", remove_fragments, 0)
+    if isinstance(mesh, (str, bytes, os.PathLike)):
+        if triangles is not None:
+            raise TypeError("triangles is given with a path, whose file has its own")
+        mesh = read(mesh, merge=merge, tolerance=tolerance, remove_duplicates=remove_duplicates)
+    if isinstance(mesh, Mesh):
+        if triangles is not None:
+            raise TypeError("triangles is given with a Mesh, which has its own")
+        vertices, triangles = mesh.vertices, mesh.triangles
+        format, title, log, path = mesh.format, mesh.title, mesh.log, mesh.path
+    else:
+        if triangles is None:
+            raise TypeError("repair() needs a path, a Mesh, or vertices and triangles")
+        vertices = mesh
+        format, title, log, path = "", "", [], ""
+    points, corners = _mesh_arrays(vertices, triangles)
+    fixed_vertices, fixed_triangles, done = _stlio.repair_arrays(
+        points, corners, crack_tolerance, max_hole_edges, remove_fragments)
+    repaired = Mesh(fixed_vertices, fixed_triangles.view(np.uint32), format, title, list(log),
+                    path)
+    return repaired, json.loads(done)

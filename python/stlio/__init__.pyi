@@ -74,3 +74,15 @@ def write(
     force: bool = False,
     title: str | None = None,
 ) -> Written: ...
+
+def repair(
+    mesh: _Path | Mesh | _Vertices,
+    triangles: _Triangles | None = None,
+    *,
+    crack_tolerance: float | None = None,
+    max_hole_edges: int = 200,
+    remove_fragments: int = 0,
+    merge: bool = True,
+    tolerance: float | None = None,
+    remove_duplicates: bool = True,
+) -> tuple[Mesh, dict[str, Any]]: ...

@@ -45,8 +45,8 @@ namespace {
 using MeshSink = std::function<void(const znGeom::CompactMesh& mesh, const MeshMeasures& measures,
                                     const std::vector<std::uint32_t>& shellOf, FileReport& report)>;
 
-// The repair of `mesh` as `options` ask, reported into `report`; the repaired mesh, measured
-// with its shells' nesting into `measures` and `shellOf`.
+// The repair of `mesh` as `options` ask, reported into `report`; the repaired mesh, whose
+// measures and shells (with their nesting) replace those of `mesh` in `measures` and `shellOf`.
 zn::Reference<znGeom::CompactMesh> repaired(const znGeom::CompactMesh& mesh,
                                             const RepairOptions& options, FileReport& report,
                                             MeshMeasures& measures,
@@ -55,7 +55,7 @@ zn::Reference<znGeom::CompactMesh> repaired(const znGeom::CompactMesh& mesh,
     const int* corners = mesh.getTrianglesRaw();
     RepairMesh work{{xyz, xyz + 3 * static_cast<std::size_t>(mesh.getNumVertices())},
                     {corners, corners + 3 * static_cast<std::size_t>(mesh.getNumTriangles())}};
-    report.repair = repairMesh(work, options);
+    report.repair = repairMesh(work, options, &measures, &shellOf);
     const auto vertices = static_cast<int>(work.vertices.size() / 3);
     zn::Reference<znGeom::CompactMesh> out(new znGeom::CompactMesh(
         vertices,
@@ -63,7 +63,6 @@ zn::Reference<znGeom::CompactMesh> repaired(const znGeom::CompactMesh& mesh,
         nullptr, nullptr, nullptr));
     out->resizeTriangleArray(static_cast<int>(work.triangles.size() / 3));
     std::copy(work.triangles.begin(), work.triangles.end(), out->getTrianglesRaw());
-    measures = measureNestedMesh(*out, shellOf);
     return out;
 }
 
@@ -218,7 +217,7 @@ void runImport(const ImportFrom& from, const std::string& importName,
     report.outcome = Outcome::Complete;
     warnAboutTolerance(settings.options, report);
     if (settings.repair) {
-        MeshMeasures measures;
+        MeshMeasures measures = *report.mesh;
         const zn::Reference<znGeom::CompactMesh> fixed =
             repaired(mesh, *settings.repair, report, measures, shellOf);
         if (sink)

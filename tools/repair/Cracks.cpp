@@ -88,9 +88,8 @@ struct OnEdge {
 
 } // namespace
 
-std::optional<Proposal> splitTJunctions(const RepairMesh& mesh, double tolerance,
-                                        CrackCounts& counts) {
-    const EdgeTable edges(mesh.triangles, mesh.vertices.size() / 3);
+std::optional<Proposal> splitTJunctions(const RepairMesh& mesh, const EdgeTable& edges,
+                                        double tolerance, CrackCounts& counts) {
     const std::vector<std::uint32_t> boundary = boundaryHalfEdges(edges, mesh.triangles.size());
     if (boundary.empty())
         return std::nullopt;
@@ -202,8 +201,8 @@ std::optional<Proposal> splitTJunctions(const RepairMesh& mesh, double tolerance
     return proposal;
 }
 
-std::optional<Proposal> weldCracks(const RepairMesh& mesh, double tolerance, CrackCounts& counts) {
-    const EdgeTable edges(mesh.triangles, mesh.vertices.size() / 3);
+std::optional<Proposal> weldCracks(const RepairMesh& mesh, const EdgeTable& edges, double tolerance,
+                                   CrackCounts& counts) {
     const std::vector<std::uint32_t> boundary = boundaryHalfEdges(edges, mesh.triangles.size());
     if (boundary.empty())
         return std::nullopt;

@@ -11,7 +11,6 @@
 #include <numeric>
 
 #include "EdgeTable.h"
-#include "ExactPredicates.h"
 #include "RepairSteps.h"
 
 namespace stlio::repair {
@@ -30,13 +29,9 @@ double length2(const float* a, const float* b) {
     return x * x + y * y + z * z;
 }
 
-// Whether the triangle has no area: its corners exactly on one line, or its height a rounding
-// of its longest edge.
+// Whether the triangle has no area: its height a rounding of its longest edge (corners exactly
+// on one line give a cross product of rounding alone, far below that).
 bool flat(const float* a, const float* b, const float* c) {
-    using detail::orient2d;
-    if (orient2d(a, b, c, 0, 1) == 0 && orient2d(a, b, c, 1, 2) == 0 &&
-        orient2d(a, b, c, 2, 0) == 0)
-        return true;
     const double u[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
     const double w[3] = {double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]};
     const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
@@ -48,7 +43,8 @@ bool flat(const float* a, const float* b, const float* c) {
 
 } // namespace
 
-std::optional<Proposal> removeDegenerate(const RepairMesh& mesh, DegenerateCounts& counts) {
+std::optional<Proposal> removeDegenerate(const RepairMesh& mesh, Guard& guard,
+                                         DegenerateCounts& counts) {
     const std::size_t triangleCount = mesh.triangles.size() / 3;
     std::vector<std::uint32_t> degenerate;
     for (std::uint32_t t = 0; t < triangleCount; ++t) {
@@ -59,7 +55,7 @@ std::optional<Proposal> removeDegenerate(const RepairMesh& mesh, DegenerateCount
     if (degenerate.empty())
         return std::nullopt;
     counts.found += static_cast<long long>(degenerate.size());
-    const EdgeTable edges(mesh.triangles, mesh.vertices.size() / 3);
+    const EdgeTable& edges = guard.edges();
 
     Proposal proposal;
     proposal.triangles = mesh.triangles;

@@ -31,11 +31,16 @@ EdgeTable::EdgeTable(const std::vector<int>& triangles, std::size_t vertexCount)
         byLower[v] = static_cast<std::uint32_t>(start.size());
         auto* begin = sorted.data() + first[v];
         auto* end = sorted.data() + first[v + 1];
-        // A vertex has a handful of edges: a small sort by the higher vertex, stable so that
-        // the half-edges of an edge keep the order of their triangles.
-        std::stable_sort(begin, end, [&](std::uint32_t a, std::uint32_t b) {
-            return higherOf(a) < higherOf(b);
-        });
+        // A vertex has a handful of edges: an insertion sort by the higher vertex, which keeps
+        // the half-edges of an edge in the order of their triangles.
+        for (auto* h = begin + 1; h < end; ++h) {
+            const std::uint32_t item = *h;
+            const int key = higherOf(item);
+            auto* to = h;
+            for (; to > begin && higherOf(*(to - 1)) > key; --to)
+                *to = *(to - 1);
+            *to = item;
+        }
         for (auto* h = begin; h != end; ++h) {
             if (h == begin || higherOf(*h) != higherOf(*(h - 1))) {
                 start.push_back(static_cast<std::uint32_t>(grouped.size()));

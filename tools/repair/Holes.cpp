@@ -187,9 +187,9 @@ int farCorner(const std::vector<int>& triangles, std::uint32_t h) {
 
 } // namespace
 
-std::optional<Proposal> fillHoles(const RepairMesh& mesh, long long maxEdges, HoleCounts& counts) {
+std::optional<Proposal> fillHoles(const RepairMesh& mesh, const EdgeTable& edges,
+                                  long long maxEdges, HoleCounts& counts) {
     const std::vector<int>& triangles = mesh.triangles;
-    const EdgeTable edges(triangles, mesh.vertices.size() / 3);
     std::vector<std::uint32_t> boundary;
     for (std::uint32_t h = 0; h < triangles.size(); ++h)
         if (edges.uses(edges.edgeOf(h)) == 1)

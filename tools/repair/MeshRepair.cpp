@@ -59,64 +59,84 @@ double boxDiagonal(const MeshMeasures& m) {
 
 } // namespace
 
-RepairReport repairMesh(RepairMesh& mesh, const RepairOptions& options) {
+RepairReport repairMesh(RepairMesh& mesh, const RepairOptions& options, MeshMeasures* measures,
+                        std::vector<std::uint32_t>* shellOf) {
     using namespace repair;
     RepairReport report;
     const std::vector<int> original = mesh.triangles;
-    Guard guard(mesh);
+    Guard guard(mesh, measures, shellOf);
     const MeshMeasures first = guard.measures();
     report.before = figuresOf(first);
     report.after = report.before;
     if (!first.finite() || first.degenerateTriangles > 0 || first.triangles == 0)
         return report;
     report.crackTolerance = options.crackTolerance.value_or(1e-5 * boxDiagonal(first));
+    const auto open = [&] { return guard.measures().census.openEdges > 0; };
 
-    if (report.crackTolerance > 0) {
-        if (auto p = splitTJunctions(mesh, report.crackTolerance, report.cracks))
+    if (report.crackTolerance > 0 && open()) {
+        if (auto p = splitTJunctions(mesh, guard.edges(), report.crackTolerance, report.cracks))
             report.cracks.shellsUndone += guard.apply(std::move(*p));
-        if (auto p = weldCracks(mesh, report.crackTolerance, report.cracks))
-            report.cracks.shellsUndone += guard.apply(std::move(*p));
+        if (open())
+            if (auto p = weldCracks(mesh, guard.edges(), report.crackTolerance, report.cracks))
+                report.cracks.shellsUndone += guard.apply(std::move(*p));
     }
     // The winding first: a flip of a degenerate triangle's edge needs the triangle across it
     // to run that edge the other way.
-    if (auto p = unifyWinding(mesh, report.winding))
-        report.winding.shellsUndone += guard.apply(std::move(*p));
-    if (auto p = removeDegenerate(mesh, report.degenerate))
+    if (!guard.measures().census.consistent())
+        if (auto p = unifyWinding(mesh, guard.edges(), report.winding))
+            report.winding.shellsUndone += guard.apply(std::move(*p));
+    if (auto p = removeDegenerate(mesh, guard, report.degenerate))
         report.degenerate.shellsUndone += guard.apply(std::move(*p));
     if (auto p = removeFragments(mesh, guard.measures(), guard.shellOf(),
                                  options.removeFragmentsBelow, report.fragments))
         guard.apply(std::move(*p));
-    if (auto p = fillHoles(mesh, options.maxHoleEdges, report.holes))
-        report.holes.shellsUndone += guard.apply(std::move(*p));
+    if (open())
+        if (auto p = fillHoles(mesh, guard.edges(), options.maxHoleEdges, report.holes))
+            report.holes.shellsUndone += guard.apply(std::move(*p));
 
     // What the steps did together is checked once more against the mesh as it came.
     MeshMeasures last = guard.measures();
-    std::vector<std::uint32_t> shellOf = guard.shellOf();
+    std::vector<std::uint32_t> shells = guard.shellOf();
     if (options.removeFragmentsBelow <= 0 && worse(first, last)) {
         mesh.triangles = original;
         report.reverted = true;
-        last = measureRepairMesh(mesh, shellOf);
+        last = first;
+        shells = measures && shellOf ? *shellOf : std::vector<std::uint32_t>();
+        if (shells.empty())
+            last = measureRepairMesh(mesh, shells);
     }
     report.changed = mesh.triangles != original;
 
     // Each closed, consistently wound shell turned to face as its nesting asks, as the writers
-    // turn them: the first two corners exchanged.
-    bool turned = false;
-    for (const ShellMeasures& shell : last.shells)
-        if (shell.turn) {
-            turned = true;
-            ++report.orientation.shellsTurned;
-            report.orientation.voidsTurned += shell.isVoid();
-        }
-    if (turned)
-        for (std::size_t t = 0; t < shellOf.size(); ++t)
-            if (shellOf[t] != noShell && last.shells[shellOf[t]].turn)
+    // turn them (the first two corners exchanged), and its measures with it: the census is the
+    // same, the signed volume the other way.
+    std::vector<unsigned char> turn(last.shells.size(), 0);
+    for (std::size_t s = 0; s < last.shells.size(); ++s) {
+        ShellMeasures& shell = last.shells[s];
+        if (!shell.turn)
+            continue;
+        turn[s] = 1;
+        ++report.orientation.shellsTurned;
+        report.orientation.voidsTurned += shell.isVoid();
+        last.signedVolume -= 2.0 * shell.signedVolume;
+        shell.signedVolume = -shell.signedVolume;
+        shell.turn = false;
+    }
+    if (report.orientation.shellsTurned > 0) {
+        for (std::size_t t = 0; t < shells.size(); ++t)
+            if (shells[t] != noShell && turn[shells[t]])
                 std::swap(mesh.triangles[3 * t], mesh.triangles[3 * t + 1]);
-    if (report.changed)
+        last.shellsTurned = last.voidsTurned = 0;
+    }
+    if (report.changed) {
         dropUnusedVertices(mesh);
-    if (report.changed || turned)
-        last = measureRepairMesh(mesh, shellOf);
+        last.vertices = static_cast<long long>(mesh.vertices.size() / 3);
+    }
     report.after = figuresOf(last);
+    if (measures && shellOf) {
+        *measures = std::move(last);
+        *shellOf = std::move(shells);
+    }
     return report;
 }
 

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "MeshAnalysis.h"
+
 namespace stlio {
 
 struct RepairOptions {
@@ -100,6 +102,10 @@ struct RepairMesh {
 // vertex that is not is left as it is. Unused vertices are dropped once a step changed the
 // mesh. Time and memory are linear in the mesh (n log n in the crack search's sort), plus the
 // cube of each hole's edges for the holes filled.
-RepairReport repairMesh(RepairMesh& mesh, const RepairOptions& options);
+// Where `measures` and `shellOf` are given, they are measureNestedMesh()'s of `mesh` as it comes
+// (spared a measure), and they are left as that of the repaired mesh.
+RepairReport repairMesh(RepairMesh& mesh, const RepairOptions& options,
+                        MeshMeasures* measures = nullptr,
+                        std::vector<std::uint32_t>* shellOf = nullptr);
 
 } // namespace stlio

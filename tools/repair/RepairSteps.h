@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "EdgeTable.h"
 #include "MeshAnalysis.h"
 #include "MeshRepair.h"
 
@@ -28,11 +29,15 @@ struct Proposal {
 // The mesh under repair and its measures, kept up to date as steps are taken.
 class Guard {
 public:
-    explicit Guard(RepairMesh& mesh);
+    // `measures` and `shellOf`, where given, are those of `mesh` as it is (measureRepairMesh()).
+    Guard(RepairMesh& mesh, const MeshMeasures* measures,
+          const std::vector<std::uint32_t>* shellOf);
 
     const RepairMesh& mesh() const noexcept { return work; }
     const MeshMeasures& measures() const noexcept { return current; }
     const std::vector<std::uint32_t>& shellOf() const noexcept { return shells; }
+    // The edges of the mesh as it is now, built when first asked for after a change.
+    const EdgeTable& edges();
 
     // Takes `proposal` on every group of shells it does not make worse (see MeshRepair.h) and
     // keeps the triangles of the others; returns how many shells of the input were kept so.
@@ -42,18 +47,23 @@ private:
     RepairMesh& work;
     std::vector<std::uint32_t> shells; // before `current`, which is measured into it
     MeshMeasures current;
+    std::optional<EdgeTable> table;
 };
 
 // The measures of `mesh` with the shells' nesting, and the shell of each triangle.
 MeshMeasures measureRepairMesh(const RepairMesh& mesh, std::vector<std::uint32_t>& shellOf);
 
 // Each step's proposal; none where it finds nothing to do.
-std::optional<Proposal> splitTJunctions(const RepairMesh& mesh, double tolerance,
-                                        CrackCounts& counts);
-std::optional<Proposal> weldCracks(const RepairMesh& mesh, double tolerance, CrackCounts& counts);
-std::optional<Proposal> removeDegenerate(const RepairMesh& mesh, DegenerateCounts& counts);
-std::optional<Proposal> unifyWinding(const RepairMesh& mesh, WindingCounts& counts);
-std::optional<Proposal> fillHoles(const RepairMesh& mesh, long long maxEdges, HoleCounts& counts);
+std::optional<Proposal> splitTJunctions(const RepairMesh& mesh, const EdgeTable& edges,
+                                        double tolerance, CrackCounts& counts);
+std::optional<Proposal> weldCracks(const RepairMesh& mesh, const EdgeTable& edges, double tolerance,
+                                   CrackCounts& counts);
+std::optional<Proposal> removeDegenerate(const RepairMesh& mesh, Guard& guard,
+                                         DegenerateCounts& counts);
+std::optional<Proposal> unifyWinding(const RepairMesh& mesh, const EdgeTable& edges,
+                                     WindingCounts& counts);
+std::optional<Proposal> fillHoles(const RepairMesh& mesh, const EdgeTable& edges,
+                                  long long maxEdges, HoleCounts& counts);
 std::optional<Proposal> removeFragments(const RepairMesh& mesh, const MeshMeasures& measures,
                                         const std::vector<std::uint32_t>& shellOf, long long below,
                                         FragmentCounts& counts);

@@ -10,9 +10,9 @@
 
 namespace stlio::repair {
 
-std::optional<Proposal> unifyWinding(const RepairMesh& mesh, WindingCounts& counts) {
+std::optional<Proposal> unifyWinding(const RepairMesh& mesh, const EdgeTable& edges,
+                                     WindingCounts& counts) {
     const std::size_t triangleCount = mesh.triangles.size() / 3;
-    const EdgeTable edges(mesh.triangles, mesh.vertices.size() / 3);
     bool inconsistent = false;
     for (std::uint32_t h = 0; h < mesh.triangles.size() && !inconsistent; ++h) {
         const std::uint32_t twin = edges.twin(h);
