@@ -122,10 +122,10 @@ def test_options_and_bad_arguments(tmp_path):
     path = tmp_path / "open.stl"
     top = (np.abs(FINE[:, :, 2] - 10) == 0).all(axis=1)
     path.write_bytes(ascii_stl(FINE[~top]))
-    _, bounded = stlio.repair(path, max_hole_edges=31)
-    assert bounded["steps"]["holes"]["tooLarge"] == 1 and not bounded["after"]["closed"]
+    _, beyond = stlio.repair(path, max_hole_edges=31)
+    assert beyond["steps"]["holes"]["largeFilled"] == 1 and beyond["after"]["closed"]
     _, filled = stlio.repair(path, max_hole_edges=32)
-    assert filled["after"]["closed"]
+    assert filled["steps"]["holes"]["largeFilled"] == 0 and filled["after"]["closed"]
     fragment = np.concatenate([CUBE, [[[30, 30, 30], [31, 30, 30], [30, 31, 30]]]])
     (tmp_path / "fragment.stl").write_bytes(ascii_stl(fragment))
     _, cleaned = stlio.repair(tmp_path / "fragment.stl", remove_fragments=2)
@@ -142,3 +142,13 @@ def test_options_and_bad_arguments(tmp_path):
         stlio.repair(np.zeros((3, 3)), np.array([[0, 1, 5]]))
     with pytest.raises(stlio.StlOpenError):
         stlio.repair(tmp_path / "missing.stl")
+
+
+def test_collapsed_triangles_of_arrays_go_first():
+    vertices = np.array([[0, 0, 0], [1, 0, 0], [0, 1, 0], [0, 0, 1]], dtype=np.float64)
+    triangles = np.array([[0, 2, 1], [0, 1, 3], [1, 2, 3], [0, 3, 2], [0, 0, 1]])
+    fixed, done = stlio.repair(vertices, triangles)
+    assert done["steps"]["degenerate"]["collapsed"] == 1
+    assert done["before"]["triangles"] == 5 and done["after"]["triangles"] == 4
+    assert done["after"]["closed"] and done["after"]["volume"] == pytest.approx(1 / 6)
+    assert len(fixed.triangles) == 4

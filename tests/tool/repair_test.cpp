@@ -102,7 +102,7 @@ std::size_t topFacet(const std::vector<Facet>& facets, Vec3 a, Vec3 b) {
 // The cube whose top triangle along the edge (10,0,10)-(10,10,10) is split at the edge's middle,
 // the side x = 10 not: a T-junction crack, open along the two halves and the whole edge. With
 // `sliver`, the crack is closed by a triangle of no area on the whole edge instead.
-std::vector<Facet> crackedCube(bool sliver) {
+std::vector<Facet> crackedCube(bool sliver, bool turnedSide = false) {
     std::vector<Facet> facets = gridCube(1);
     const Vec3 a{10, 0, 10}, b{10, 10, 10}, m{10, 5, 10};
     const std::size_t i = topFacet(facets, a, b);
@@ -110,6 +110,10 @@ std::vector<Facet> crackedCube(bool sliver) {
     facets.erase(facets.begin() + static_cast<std::ptrdiff_t>(i));
     facets.push_back(facet(apex, a, m));
     facets.push_back(facet(apex, m, b));
+    if (turnedSide)
+        for (Facet& f : facets)
+            if (f.v1.x == 10 && f.v2.x == 10 && f.v3.x == 10)
+                f = turned(f);
     if (sliver)
         facets.push_back(facet(a, b, m));
     return facets;
@@ -171,6 +175,17 @@ TEST_F(RepairRun, EachDamageIsRepairedAndReadsBackClosedWithTheUndamagedVolume) 
         return (in(3.75f, 3.75f) && touches(f, {5, 5, 10}) && touches(f, {3.75f, 5, 10})) ||
                (in(5, 5) && touches(f, {5, 5, 10}) && touches(f, {6.25f, 5, 10}));
     });
+    // A U-shaped hole in the top side, its centroid in the notch between the arms: no fan from
+    // there covers it, and beyond the bound its ears are clipped.
+    const std::vector<Facet> uHole = without(fine, [](const Facet& f) {
+        if (!(f.v1.z == 10 && f.v2.z == 10 && f.v3.z == 10))
+            return false;
+        const float x = (f.v1.x + f.v2.x + f.v3.x) / 3 / 1.25f,
+                    y = (f.v1.y + f.v2.y + f.v3.y) / 3 / 1.25f;
+        const bool bar = y > 1 && y < 2 && x > 1 && x < 6;
+        const bool arms = y > 2 && y < 7 && ((x > 1 && x < 2) || (x > 5 && x < 6));
+        return bar || arms;
+    });
     const RepairCase cases[] = {
         {"one triangle missing",
          stltest::asciiStl({cube.begin() + 1, cube.end()}),
@@ -208,6 +223,13 @@ TEST_F(RepairRun, EachDamageIsRepairedAndReadsBackClosedWithTheUndamagedVolume) 
          true,
          "holes",
          "filled"},
+        {"hole beyond the bound, not star-shaped",
+         stltest::asciiStl(uHole),
+         {"--max-hole-edges", "3"},
+         1000,
+         true,
+         "holes",
+         "largeFilled"},
         {"two holes sharing a vertex",
          stltest::asciiStl(sharedCorner),
          {},
@@ -238,6 +260,15 @@ TEST_F(RepairRun, EachDamageIsRepairedAndReadsBackClosedWithTheUndamagedVolume) 
          "voidsTurned"},
         {"T-junction crack",
          stltest::asciiStl(crackedCube(false)),
+         {},
+         1000,
+         true,
+         "cracks",
+         "edgesSplit"},
+        // The side across the crack wound the other way: closing the crack and the winding
+        // are checked together.
+        {"T-junction crack between sides wound apart",
+         stltest::asciiStl(crackedCube(false, true)),
          {},
          1000,
          true,
@@ -305,20 +336,26 @@ TEST_F(RepairRun, AnIntactPartComesOutAsWithoutTheRepair) {
     }
 }
 
-TEST_F(RepairRun, ALoopBeyondTheBoundIsReportedAndLeftOpen) {
+TEST_F(RepairRun, ALoopBeyondTheBoundIsClosedByAFanAndWithinItByTheLeastWeightPatch) {
     const std::vector<Facet> fine = gridCube(8);
     // The whole top side missing: a loop of 32 edges.
     const std::string in =
         scratch.write("open.stl", stltest::asciiStl(without(fine, [](const Facet& f) {
                           return f.v1.z == 10 && f.v2.z == 10 && f.v3.z == 10;
                       })));
-    const json bounded = run(in, {"--repair", "--max-hole-edges", "31"});
-    EXPECT_EQ(bounded["repair"]["steps"]["holes"]["tooLarge"], 1);
-    EXPECT_EQ(bounded["repair"]["after"]["openEdges"], 32);
-    EXPECT_EQ(bounded["repair"]["changed"], false);
-    const json filled = run(in, {"--repair", "--max-hole-edges", "32"});
-    EXPECT_EQ(filled["repair"]["after"]["closed"], true);
-    EXPECT_NEAR(filled["repair"]["after"]["volume"].get<double>(), 1000, 1e-3);
+    for (const auto& [bound, beyond] : {std::pair{"31", 1}, std::pair{"32", 0}}) {
+        SCOPED_TRACE(bound);
+        const json file = run(in, {"--repair", "--max-hole-edges", bound});
+        const json& holes = file["repair"]["steps"]["holes"];
+        EXPECT_EQ(holes["filled"], 1);
+        EXPECT_EQ(holes["largeFilled"], beyond);
+        EXPECT_EQ(holes["tooLarge"], 0);
+        EXPECT_EQ(file["repair"]["after"]["closed"], true);
+        EXPECT_NEAR(file["repair"]["after"]["volume"].get<double>(), 1000, 1e-3);
+        // The fan adds a vertex at the loop's centre; the patch uses the loop's own.
+        EXPECT_EQ(file["repair"]["after"]["vertices"].get<long long>(),
+                  file["repair"]["before"]["vertices"].get<long long>() + beyond);
+    }
 }
 
 TEST_F(RepairRun, TheTextReportGivesEachStepAndTheOptionsNeedRepair) {

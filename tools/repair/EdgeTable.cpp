@@ -31,15 +31,23 @@ EdgeTable::EdgeTable(const std::vector<int>& triangles, std::size_t vertexCount)
         byLower[v] = static_cast<std::uint32_t>(start.size());
         auto* begin = sorted.data() + first[v];
         auto* end = sorted.data() + first[v + 1];
-        // A vertex has a handful of edges: an insertion sort by the higher vertex, which keeps
-        // the half-edges of an edge in the order of their triangles.
-        for (auto* h = begin + 1; h < end; ++h) {
-            const std::uint32_t item = *h;
-            const int key = higherOf(item);
-            auto* to = h;
-            for (; to > begin && higherOf(*(to - 1)) > key; --to)
-                *to = *(to - 1);
-            *to = item;
+        // By the higher vertex, and the half-edges of an edge in the order of their triangles:
+        // an insertion sort for the handful of edges most vertices have, a full sort for a
+        // vertex shared by very many triangles.
+        const auto before = [&](std::uint32_t a, std::uint32_t b) {
+            const int ha = higherOf(a), hb = higherOf(b);
+            return ha != hb ? ha < hb : a < b;
+        };
+        if (end - begin > 32) {
+            std::sort(begin, end, before);
+        } else {
+            for (auto* h = begin + 1; h < end; ++h) {
+                const std::uint32_t item = *h;
+                auto* to = h;
+                for (; to > begin && before(item, *(to - 1)); --to)
+                    *to = *(to - 1);
+                *to = item;
+            }
         }
         for (auto* h = begin; h != end; ++h) {
             if (h == begin || higherOf(*h) != higherOf(*(h - 1))) {

@@ -115,6 +115,8 @@ const EdgeTable& Guard::edges() {
 
 long long Guard::apply(Proposal&& proposal) {
     RepairMesh after{work.vertices, std::move(proposal.triangles)};
+    after.vertices.insert(after.vertices.end(), proposal.addedVertices.begin(),
+                          proposal.addedVertices.end());
     std::vector<std::uint32_t> afterShells;
     MeshMeasures measured = measureRepairMesh(after, afterShells);
 
@@ -149,6 +151,7 @@ long long Guard::apply(Proposal&& proposal) {
             undo[g] = 1, anyUndone = true;
     if (!anyUndone) {
         table.reset();
+        work.vertices = std::move(after.vertices);
         work.triangles = std::move(after.triangles);
         current = std::move(measured);
         shells = std::move(afterShells);
@@ -159,7 +162,7 @@ long long Guard::apply(Proposal&& proposal) {
     long long undone = 0;
     for (std::size_t s = 0; s < before; ++s)
         undone += undo[groups.find(static_cast<std::uint32_t>(s))];
-    RepairMesh mixed{work.vertices, {}};
+    RepairMesh mixed{after.vertices, {}};
     for (std::size_t t = 0; t < count; ++t) {
         const std::uint32_t s = afterShells[t];
         if (s == noShell || !undo[groups.find(static_cast<std::uint32_t>(before + s))])
@@ -177,6 +180,7 @@ long long Guard::apply(Proposal&& proposal) {
     if (worse(current, mixedMeasures))
         return static_cast<long long>(before);
     table.reset();
+    work.vertices = std::move(mixed.vertices);
     work.triangles = std::move(mixed.triangles);
     current = std::move(mixedMeasures);
     shells = std::move(mixedShells);

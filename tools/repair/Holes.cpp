@@ -3,7 +3,9 @@
 // edges is closed by the triangulation of its vertices of least weight (dynamic programming
 // over the loop's spans, cubic in its length): first the smallest worst fold between two
 // triangles (the patch's own and the ones the loop borders), then the least area. No patch
-// adds an edge the mesh already has, which would be used three times.
+// adds an edge the mesh already has, which would be used three times. A longer loop is closed
+// by a fan from its centre where that fan lies flat enough over it (linear in its length), or
+// else by clipping the ears of its projection (about quadratic).
 
 #include <algorithm>
 #include <array>
@@ -159,6 +161,126 @@ bool fillLoop(const RepairMesh& mesh, const EdgeTable& edges, const Loop& loop,
     return true;
 }
 
+// A fan around a loop too long for the least-weight patch: from a new vertex at the loop's
+// centroid, where every triangle of it faces the way the loop turns about its mean normal (the
+// loop is star-shaped from there, so the fan does not fold over itself) and none folds back on
+// the triangle it borders.
+bool fanLoop(const RepairMesh& mesh, const Loop& loop, Proposal& proposal) {
+    const std::size_t n = loop.vertices.size();
+    std::vector<Vec> p(n);
+    Vec centre{0, 0, 0}, turn{0, 0, 0};
+    for (std::size_t i = 0; i < n; ++i) {
+        p[i] = pointOf(mesh, loop.vertices[i]);
+        for (int k = 0; k < 3; ++k)
+            centre[k] += p[i][k] / static_cast<double>(n);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec c = cross(minus(p[i], centre), minus(p[(i + 1) % n], centre));
+        for (int k = 0; k < 3; ++k)
+            turn[k] += c[k];
+    }
+    const double length = std::sqrt(dot(turn, turn));
+    if (!(length > 0))
+        return false;
+    for (double& x : turn)
+        x /= length;
+    const Vec centreFloat{static_cast<double>(static_cast<float>(centre[0])),
+                          static_cast<double>(static_cast<float>(centre[1])),
+                          static_cast<double>(static_cast<float>(centre[2]))};
+    for (std::size_t i = 0; i < n; ++i) {
+        double doubleArea = 0, borderArea = 0;
+        const Vec normal = unitNormal(p[i], p[(i + 1) % n], centreFloat, doubleArea);
+        const Vec border =
+            unitNormal(p[(i + 1) % n], p[i], pointOf(mesh, loop.across[i]), borderArea);
+        // Facing the loop's turn by a clear margin, and not folded back on its neighbour.
+        if (doubleArea <= 0 || dot(normal, turn) <= 0.05 || fold(normal, border) >= 1.9)
+            return false;
+    }
+    const int added = static_cast<int>((mesh.vertices.size() + proposal.addedVertices.size()) / 3);
+    for (const double x : centreFloat)
+        proposal.addedVertices.push_back(static_cast<float>(x));
+    for (std::size_t i = 0; i < n; ++i)
+        proposal.add(loop.vertices[i], loop.vertices[(i + 1) % n], added, loop.triangle);
+    return true;
+}
+
+// Ear clipping of a loop too long for the least-weight patch and not star-shaped from its
+// centre: the loop projected on the plane across its mean normal, and a corner cut off
+// wherever it is convex, no other corner lies in the triangle it cuts, and the diagonal it
+// makes is no edge of the mesh. Quadratic in the loop's length for a loop of few reflex
+// corners; `budget` bounds the corner tests, beyond which the loop is left.
+bool clipLoop(const RepairMesh& mesh, const EdgeTable& edges, const Loop& loop,
+              Proposal& proposal) {
+    const std::size_t n = loop.vertices.size();
+    std::vector<Vec> p(n);
+    Vec normal{0, 0, 0};
+    for (std::size_t i = 0; i < n; ++i)
+        p[i] = pointOf(mesh, loop.vertices[i]);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec& a = p[i];
+        const Vec& b = p[(i + 1) % n];
+        normal[0] += (a[1] - b[1]) * (a[2] + b[2]);
+        normal[1] += (a[2] - b[2]) * (a[0] + b[0]);
+        normal[2] += (a[0] - b[0]) * (a[1] + b[1]);
+    }
+    const double length = std::sqrt(dot(normal, normal));
+    if (!(length > 0))
+        return false;
+    for (double& x : normal)
+        x /= length;
+    // Two axes across the normal, the pair turning the loop counterclockwise.
+    const Vec seed = std::fabs(normal[0]) < 0.6 ? Vec{1, 0, 0} : Vec{0, 1, 0};
+    Vec u = cross(seed, normal);
+    const double ul = std::sqrt(dot(u, u));
+    for (double& x : u)
+        x /= ul;
+    const Vec v = cross(normal, u);
+    std::vector<std::array<double, 2>> q(n);
+    for (std::size_t i = 0; i < n; ++i)
+        q[i] = {dot(p[i], u), dot(p[i], v)};
+    const auto turn = [&](std::size_t a, std::size_t b, std::size_t c) {
+        return (q[b][0] - q[a][0]) * (q[c][1] - q[a][1]) -
+               (q[b][1] - q[a][1]) * (q[c][0] - q[a][0]);
+    };
+    std::vector<std::size_t> next(n), prev(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        next[i] = (i + 1) % n;
+        prev[i] = (i + n - 1) % n;
+    }
+    std::vector<std::array<int, 3>> cut;
+    long long budget = 64ll * static_cast<long long>(n) * static_cast<long long>(n);
+    std::size_t left = n, at = 0, stalled = 0;
+    while (left > 3) {
+        const std::size_t a = prev[at], b = at, c = next[at];
+        bool ear = turn(a, b, c) > 0 && !edges.joined(loop.vertices[a], loop.vertices[c]) &&
+                   loop.vertices[a] != loop.vertices[c];
+        for (std::size_t k = next[c]; ear && k != a; k = next[k]) {
+            if (--budget < 0)
+                return false;
+            // On or inside the triangle: not an ear.
+            ear = !(turn(a, b, k) >= 0 && turn(b, c, k) >= 0 && turn(c, a, k) >= 0);
+        }
+        if (!ear) {
+            at = c;
+            if (++stalled > left)
+                return false;
+            continue;
+        }
+        cut.push_back({loop.vertices[a], loop.vertices[b], loop.vertices[c]});
+        next[a] = c;
+        prev[c] = a;
+        --left;
+        at = a;
+        stalled = 0;
+    }
+    if (turn(prev[at], at, next[at]) <= 0)
+        return false;
+    cut.push_back({loop.vertices[prev[at]], loop.vertices[at], loop.vertices[next[at]]});
+    for (const auto& t : cut)
+        proposal.add(t[0], t[1], t[2], loop.triangle);
+    return true;
+}
+
 // The boundary half-edge that follows `h` around its hole: the hole runs each boundary
 // half-edge backwards, so from the start of `h` on to the start of the next. Found by turning
 // about that vertex through the triangles around it; none (h itself) where the turn meets an
@@ -167,7 +289,7 @@ std::uint32_t nextOnHole(const std::vector<int>& triangles, const EdgeTable& edg
                          std::uint32_t h) {
     const int u = cornerFrom(triangles, h);
     std::uint32_t p = h % 3 == 0 ? h + 2 : h - 1; // the half-edge into u
-    for (int turns = 0; turns < 1024; ++turns) {
+    for (std::size_t turns = 0; turns < triangles.size(); ++turns) {
         const std::uint32_t e = edges.edgeOf(p);
         if (edges.uses(e) == 1)
             return p;
@@ -196,6 +318,22 @@ std::optional<Proposal> fillHoles(const RepairMesh& mesh, const EdgeTable& edges
             boundary.push_back(h);
     if (boundary.empty())
         return std::nullopt;
+    // The boundary half-edges into each vertex, for a loop the turn about a vertex cannot
+    // follow (an edge of three triangles there): where only one comes in, it is the next.
+    std::unordered_map<int, std::uint32_t> into;
+    std::unordered_map<int, int> intoCount;
+    for (const std::uint32_t h : boundary) {
+        const int v = cornerTo(triangles, h);
+        into[v] = h;
+        ++intoCount[v];
+    }
+    const auto next = [&](std::uint32_t h) {
+        const std::uint32_t turned = nextOnHole(triangles, edges, h);
+        if (turned != h)
+            return turned;
+        const int u = cornerFrom(triangles, h);
+        return intoCount[u] == 1 ? into[u] : h;
+    };
     std::vector<unsigned char> seen(triangles.size(), 0);
     Proposal proposal;
     proposal.triangles = triangles;
@@ -213,14 +351,14 @@ std::optional<Proposal> fillHoles(const RepairMesh& mesh, const EdgeTable& edges
         while (!seen[h]) {
             seen[h] = 1;
             trace.push_back(h);
-            const std::uint32_t next = nextOnHole(triangles, edges, h);
-            if (next == h)
+            const std::uint32_t following = next(h);
+            if (following == h)
                 break;
-            if (next == start) {
+            if (following == start) {
                 closed = true;
                 break;
             }
-            h = next;
+            h = following;
         }
         if (!closed) {
             ++counts.found;
@@ -251,10 +389,6 @@ std::optional<Proposal> fillHoles(const RepairMesh& mesh, const EdgeTable& edges
             loops.push_back(stack);
         for (const std::vector<std::uint32_t>& pieces : loops) {
             ++counts.found;
-            if (static_cast<long long>(pieces.size()) > maxEdges) {
-                ++counts.tooLarge;
-                continue;
-            }
             if (pieces.size() < 3) {
                 ++counts.notFilled;
                 continue;
@@ -268,6 +402,17 @@ std::optional<Proposal> fillHoles(const RepairMesh& mesh, const EdgeTable& edges
                 loop.across.push_back(farCorner(triangles, e));
             }
             const std::size_t before = proposal.origin.size();
+            if (static_cast<long long>(pieces.size()) > maxEdges) {
+                if (fanLoop(mesh, loop, proposal) || clipLoop(mesh, edges, loop, proposal)) {
+                    ++counts.filled;
+                    ++counts.largeFilled;
+                    counts.trianglesAdded +=
+                        static_cast<long long>(proposal.origin.size() - before);
+                } else {
+                    ++counts.tooLarge;
+                }
+                continue;
+            }
             if (fillLoop(mesh, edges, loop, proposal)) {
                 ++counts.filled;
                 counts.trianglesAdded += static_cast<long long>(proposal.origin.size() - before);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "RepairSteps.h"
@@ -57,6 +58,27 @@ double boxDiagonal(const MeshMeasures& m) {
     return std::sqrt(x * x + y * y + z * z);
 }
 
+// `proposal` with the winding made consistent after it: a crack closed between two sides wound
+// apart is an edge run the same way by both, which the winding step then turns right, and the
+// check must see the two together.
+std::optional<repair::Proposal> thenUnifyWinding(const RepairMesh& mesh,
+                                                 std::optional<repair::Proposal> proposal,
+                                                 WindingCounts& counts) {
+    if (!proposal)
+        return proposal;
+    RepairMesh next{mesh.vertices, proposal->triangles};
+    next.vertices.insert(next.vertices.end(), proposal->addedVertices.begin(),
+                         proposal->addedVertices.end());
+    const repair::EdgeTable edges(next.triangles, next.vertices.size() / 3);
+    std::optional<repair::Proposal> turned = repair::unifyWinding(next, edges, counts);
+    if (!turned)
+        return proposal;
+    for (std::uint32_t& origin : turned->origin)
+        origin = proposal->origin[origin];
+    turned->addedVertices = std::move(proposal->addedVertices);
+    return turned;
+}
+
 } // namespace
 
 RepairReport repairMesh(RepairMesh& mesh, const RepairOptions& options, MeshMeasures* measures,
@@ -64,20 +86,46 @@ RepairReport repairMesh(RepairMesh& mesh, const RepairOptions& options, MeshMeas
     using namespace repair;
     RepairReport report;
     const std::vector<int> original = mesh.triangles;
+    // Triangles with two corners on one vertex (arrays from a caller; an import has none)
+    // bound nothing and join nothing: they go first, counted as collapsed.
+    if (measures && shellOf && measures->degenerateTriangles > 0)
+        measures = nullptr, shellOf = nullptr;
+    const auto vertexCount = static_cast<int>(mesh.vertices.size() / 3);
+    std::vector<int> kept;
+    for (std::size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+        const int a = mesh.triangles[t], b = mesh.triangles[t + 1], c = mesh.triangles[t + 2];
+        if (a == b || b == c || a == c || std::min({a, b, c}) < 0 ||
+            std::max({a, b, c}) >= vertexCount) {
+            ++report.degenerate.found;
+            ++report.degenerate.collapsed;
+            continue;
+        }
+        kept.insert(kept.end(), {a, b, c});
+    }
+    if (report.degenerate.collapsed > 0)
+        mesh.triangles = std::move(kept);
     Guard guard(mesh, measures, shellOf);
     const MeshMeasures first = guard.measures();
     report.before = figuresOf(first);
+    report.before.triangles += report.degenerate.collapsed;
     report.after = report.before;
-    if (!first.finite() || first.degenerateTriangles > 0 || first.triangles == 0)
+    if (!first.finite() || first.triangles == 0) {
+        mesh.triangles = original;
+        report.degenerate = {};
         return report;
+    }
     report.crackTolerance = options.crackTolerance.value_or(1e-5 * boxDiagonal(first));
     const auto open = [&] { return guard.measures().census.openEdges > 0; };
 
     if (report.crackTolerance > 0 && open()) {
-        if (auto p = splitTJunctions(mesh, guard.edges(), report.crackTolerance, report.cracks))
+        if (auto p = thenUnifyWinding(
+                mesh, splitTJunctions(mesh, guard.edges(), report.crackTolerance, report.cracks),
+                report.winding))
             report.cracks.shellsUndone += guard.apply(std::move(*p));
         if (open())
-            if (auto p = weldCracks(mesh, guard.edges(), report.crackTolerance, report.cracks))
+            if (auto p = thenUnifyWinding(
+                    mesh, weldCracks(mesh, guard.edges(), report.crackTolerance, report.cracks),
+                    report.winding))
                 report.cracks.shellsUndone += guard.apply(std::move(*p));
     }
     // The winding first: a flip of a degenerate triangle's edge needs the triangle across it
@@ -100,10 +148,12 @@ RepairReport repairMesh(RepairMesh& mesh, const RepairOptions& options, MeshMeas
     if (options.removeFragmentsBelow <= 0 && worse(first, last)) {
         mesh.triangles = original;
         report.reverted = true;
-        last = first;
-        shells = measures && shellOf ? *shellOf : std::vector<std::uint32_t>();
-        if (shells.empty())
+        if (measures && shellOf && report.degenerate.collapsed == 0) {
+            last = first;
+            shells = *shellOf;
+        } else {
             last = measureRepairMesh(mesh, shells);
+        }
     }
     report.changed = mesh.triangles != original;
 

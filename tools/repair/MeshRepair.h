@@ -20,7 +20,9 @@ struct RepairOptions {
     // Vertices this close (in the mesh's units) are one across a crack, and a vertex this close
     // to another triangle's edge lies on it; none: 1e-5 of the diagonal of the mesh's box.
     std::optional<double> crackTolerance;
-    // Holes of up to this many edges are filled; longer ones are reported and left open.
+    // Holes of up to this many edges are filled by the least-weight patch; a longer one by a
+    // fan from its centre or by ear clipping of its projection where either fits, else it is
+    // reported and left.
     long long maxHoleEdges = 200;
     // Shells of fewer triangles than this are removed; 0 keeps every shell.
     long long removeFragmentsBelow = 0;
@@ -68,7 +70,8 @@ struct HoleCounts {
     long long found = 0;          // boundary loops
     long long filled = 0;         // closed by a patch
     long long trianglesAdded = 0; // in the patches
-    long long tooLarge = 0;       // more edges than the bound: left open
+    long long largeFilled = 0;    // of those filled, loops beyond the bound (fan, ear clipping)
+    long long tooLarge = 0;       // more edges than the bound, and no fan fits: left open
     long long notFilled = 0;      // no patch could be found (or the loop is not simple)
     long long shellsUndone = 0;
 };
@@ -98,10 +101,11 @@ struct RepairMesh {
     std::vector<int> triangles;
 };
 
-// Repairs `mesh` in place and tells what was done. The vertices must be finite; a mesh with a
-// vertex that is not is left as it is. Unused vertices are dropped once a step changed the
-// mesh. Time and memory are linear in the mesh (n log n in the crack search's sort), plus the
-// cube of each hole's edges for the holes filled.
+// Repairs `mesh` in place and tells what was done. A mesh with a vertex that is not finite is
+// left as it is. Triangles with two equal corners or an index outside the vertices go first.
+// A fan over a long hole adds a vertex at its centre; unused vertices are dropped once a step
+// changed the mesh. Time and memory are linear in the mesh (n log n in the crack search's
+// sorts), plus the cube of each hole's edges for the holes patched within the bound.
 // Where `measures` and `shellOf` are given, they are measureNestedMesh()'s of `mesh` as it comes
 // (spared a measure), and they are left as that of the repaired mesh.
 RepairReport repairMesh(RepairMesh& mesh, const RepairOptions& options,

@@ -13,12 +13,14 @@
 
 namespace stlio::repair {
 
-// What a step would make of the triangles (the vertices stay as they are): the new triangle
-// array and, for each new triangle, the triangle of the step's input it comes from (a patch's
-// triangles: one the patch borders), whose shell it is checked with.
+// What a step would make of the triangles: the new triangle array and, for each new triangle,
+// the triangle of the step's input it comes from (a patch's triangles: one the patch borders),
+// whose shell it is checked with. The mesh's vertices stay as they are; a step may add some
+// after them.
 struct Proposal {
     std::vector<int> triangles;
     std::vector<std::uint32_t> origin;
+    std::vector<float> addedVertices; // after the mesh's own, 3 floats each
 
     void add(int a, int b, int c, std::uint32_t from) {
         triangles.insert(triangles.end(), {a, b, c});

@@ -68,9 +68,12 @@ void printRepairFacts(std::FILE* out, const RepairReport& r) {
                           counted(r.winding.trianglesFlipped, "triangle", "triangles"),
                           undoneText(r.winding.shellsUndone)));
     printFact(out, "holes",
-              fmt::format("{} found, {} filled with {}, {} too large, {} not filled{}",
+              fmt::format("{} found, {} filled with {}{}, {} too large, {} not filled{}",
                           r.holes.found, r.holes.filled,
                           counted(r.holes.trianglesAdded, "triangle", "triangles"),
+                          r.holes.largeFilled > 0
+                              ? fmt::format(" ({} beyond the bound)", r.holes.largeFilled)
+                              : std::string(),
                           r.holes.tooLarge, r.holes.notFilled, undoneText(r.holes.shellsUndone)));
     if (r.fragments.shellsRemoved > 0)
         printFact(out, "fragments",
@@ -126,6 +129,7 @@ void writeRepairJson(JsonWriter& json, const RepairReport& r) {
         .member("found", r.holes.found)
         .member("filled", r.holes.filled)
         .member("trianglesAdded", r.holes.trianglesAdded)
+        .member("largeFilled", r.holes.largeFilled)
         .member("tooLarge", r.holes.tooLarge)
         .member("notFilled", r.holes.notFilled)
         .member("shellsUndone", r.holes.shellsUndone)
