@@ -19,6 +19,7 @@ Tools: stlio, admesh, cgal, and copy (the input copied: the floor, and a stand-i
 import argparse
 import json
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -32,6 +33,7 @@ import score  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 SKIPPED = 77
+CPU_LIMIT = 300  # seconds of CPU time a tool may take on one case
 
 
 def commands(args):
@@ -53,10 +55,15 @@ def stlio_repairs(stlio):
 
 
 def run_once(command, core):
-    """Wall, user and system seconds and the exit status of one fresh process on `core`."""
+    """Wall, user and system seconds and the exit status of one fresh process on `core`; a
+    process that spins past the CPU limit is killed and counts as failed."""
+    def pin():
+        os.sched_setaffinity(0, {core})
+        resource.setrlimit(resource.RLIMIT_CPU, (CPU_LIMIT, CPU_LIMIT))
+
     start = time.perf_counter()
     process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                               preexec_fn=lambda: os.sched_setaffinity(0, {core}))
+                               preexec_fn=pin)
     _, status, usage = os.wait4(process.pid, 0)
     wall = time.perf_counter() - start
     return wall, usage.ru_utime, usage.ru_stime, os.waitstatus_to_exitcode(status)
