@@ -42,29 +42,8 @@ namespace {
 
 // Takes the mesh of a complete import while the model lives: its measures, the shell of each
 // triangle and the report so far.
-using MeshSink = std::function<void(const znGeom::CompactMesh& mesh, const MeshMeasures& measures,
+using MeshSink = std::function<void(const MeshPiece& mesh, const MeshMeasures& measures,
                                     const std::vector<std::uint32_t>& shellOf, FileReport& report)>;
-
-// The repair of `mesh` as `options` ask, reported into `report`; the repaired mesh, whose
-// measures and shells (with their nesting) replace those of `mesh` in `measures` and `shellOf`.
-zn::Reference<znGeom::CompactMesh> repaired(const znGeom::CompactMesh& mesh,
-                                            const RepairOptions& options, FileReport& report,
-                                            MeshMeasures& measures,
-                                            std::vector<std::uint32_t>& shellOf) {
-    const float* xyz = mesh.getVerticesRaw();
-    const int* corners = mesh.getTrianglesRaw();
-    RepairMesh work{{xyz, xyz + 3 * static_cast<std::size_t>(mesh.getNumVertices())},
-                    {corners, corners + 3 * static_cast<std::size_t>(mesh.getNumTriangles())}};
-    report.repair = repairMesh(work, options, &measures, &shellOf);
-    const auto vertices = static_cast<int>(work.vertices.size() / 3);
-    zn::Reference<znGeom::CompactMesh> out(new znGeom::CompactMesh(
-        vertices,
-        vertices ? reinterpret_cast<const znGeom::MeshVertex*>(work.vertices.data()) : nullptr,
-        nullptr, nullptr, nullptr));
-    out->resizeTriangleArray(static_cast<int>(work.triangles.size() / 3));
-    std::copy(work.triangles.begin(), work.triangles.end(), out->getTrianglesRaw());
-    return out;
-}
 
 #if STLIO_TOOL_STAND_IN_EXTENSION
 // The stand-in records the clean-up per thread, and the import runs on this one. The merge is
@@ -217,13 +196,17 @@ void runImport(const ImportFrom& from, const std::string& importName,
     report.outcome = Outcome::Complete;
     warnAboutTolerance(settings.options, report);
     if (settings.repair) {
+        // The repaired mesh, measured as it is repaired, is the one handed on.
+        const float* xyz = mesh.getVerticesRaw();
+        const int* corners = mesh.getTrianglesRaw();
+        RepairMesh work{{xyz, xyz + 3 * static_cast<std::size_t>(mesh.getNumVertices())},
+                        {corners, corners + 3 * static_cast<std::size_t>(mesh.getNumTriangles())}};
         MeshMeasures measures = *report.mesh;
-        const zn::Reference<znGeom::CompactMesh> fixed =
-            repaired(mesh, *settings.repair, report, measures, shellOf);
+        report.repair = repairMesh(work, *settings.repair, &measures, &shellOf);
         if (sink)
-            sink(*fixed, measures, shellOf, report);
+            sink({{}, work.vertices, work.triangles, {}}, measures, shellOf, report);
     } else if (sink) {
-        sink(mesh, *report.mesh, shellOf, report);
+        sink(viewPiece({}, mesh, {}), *report.mesh, shellOf, report);
     }
 }
 
@@ -361,11 +344,13 @@ std::string nonFiniteFacet(const ImportFrom& from, const std::string& path, bool
 
 // Writes the mesh of the import of `name` (from `from`) whole, as the import built it.
 MeshSink writerFor(const OutputSettings& output, const std::string& name, const ImportFrom& from) {
-    return [&output, &name, from](const znGeom::CompactMesh& mesh, const MeshMeasures& measures,
+    return [&output, &name, from](const MeshPiece& mesh, const MeshMeasures& measures,
                                   const std::vector<std::uint32_t>& shellOf, FileReport& report) {
         OutputRecord record;
         const std::vector<unsigned char> flip = outwardFlips(measures, shellOf, record);
-        const MeshPiece piece = viewPiece(report.title, mesh, flip);
+        MeshPiece piece = mesh;
+        piece.name = report.title;
+        piece.flip = flip;
         const bool binary = report.binary;
         writeOutput(output, name, name, {&piece, 1}, report.title, std::move(record), report,
                     [&] { return nonFiniteFacet(from, name, binary); });
@@ -477,9 +462,12 @@ FileReport importSolids(const ImportFrom& from, const std::string& shownAs,
     std::vector<HeldPiece> held;
     OutputRecord record;
     // Which way each shell faces is decided once the solids are welded into one mesh.
-    const MeshSink keep = [&](const znGeom::CompactMesh& mesh, const MeshMeasures&,
+    const MeshSink keep = [&](const MeshPiece& mesh, const MeshMeasures&,
                               const std::vector<std::uint32_t>&, FileReport&) {
-        held.push_back(holdPiece(solids[reports.size()].name, mesh, {}));
+        held.push_back({solids[reports.size()].name,
+                        {mesh.vertices.begin(), mesh.vertices.end()},
+                        {mesh.triangles.begin(), mesh.triangles.end()},
+                        {}});
     };
     for (const znTranslatorStl::stlSolid& solid : solids) {
         const int index = static_cast<int>(reports.size()) + 1;

@@ -195,15 +195,6 @@ std::vector<unsigned char> outwardFlips(const MeshMeasures& measures,
     return flip;
 }
 
-HeldPiece holdPiece(std::string name, const znGeom::CompactMesh& mesh,
-                    std::vector<unsigned char> flip) {
-    const MeshPiece view = viewPiece(name, mesh, flip);
-    return {std::move(name),
-            {view.vertices.begin(), view.vertices.end()},
-            {view.triangles.begin(), view.triangles.end()},
-            std::move(flip)};
-}
-
 namespace {
 
 // The vertices of `pieces`, one piece after another, merged by the host's merge under

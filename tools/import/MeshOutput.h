@@ -122,9 +122,7 @@ struct WeldedPieces {
 WeldedPieces weldPieces(std::vector<HeldPiece> pieces, const StlOptions& options,
                         OutputRecord& record);
 
-// The piece of `mesh` named `name`, its arrays copied or viewed.
-HeldPiece holdPiece(std::string name, const znGeom::CompactMesh& mesh,
-                    std::vector<unsigned char> flip);
+// The piece of `mesh` named `name`, its arrays viewed.
 MeshPiece viewPiece(std::string name, const znGeom::CompactMesh& mesh,
                     std::span<const unsigned char> flip);
 

@@ -53,12 +53,15 @@ struct CellIndex {
         std::sort(entries.begin(), entries.end());
         entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
     }
-    // Calls `visit` with every item filed in the cell of `c` or a neighbour of it.
+    // Calls `visit` with every item filed in the cell of `c` or a neighbour of it: on each axis
+    // the cells from c + low to c + high.
     template <typename Visit>
-    void around(const std::array<long long, 3>& c, Visit&& visit) const {
-        for (long long dx = -1; dx <= 1; ++dx)
-            for (long long dy = -1; dy <= 1; ++dy)
-                for (long long dz = -1; dz <= 1; ++dz) {
+    void around(const std::array<long long, 3>& c, Visit&& visit,
+                const std::array<int, 3>& low = {-1, -1, -1},
+                const std::array<int, 3>& high = {1, 1, 1}) const {
+        for (long long dx = low[0]; dx <= high[0]; ++dx)
+            for (long long dy = low[1]; dy <= high[1]; ++dy)
+                for (long long dz = low[2]; dz <= high[2]; ++dz) {
                     const std::uint64_t k = Grid::key({c[0] + dx, c[1] + dy, c[2] + dz});
                     auto it = std::lower_bound(entries.begin(), entries.end(),
                                                std::pair<std::uint64_t, std::uint32_t>{k, 0});
@@ -71,7 +74,7 @@ struct CellIndex {
 std::vector<std::uint32_t> boundaryHalfEdges(const EdgeTable& edges, std::size_t halfEdgeCount) {
     std::vector<std::uint32_t> boundary;
     for (std::uint32_t h = 0; h < halfEdgeCount; ++h)
-        if (edges.uses(edges.edgeOf(h)) == 1)
+        if (edges.open(h))
             boundary.push_back(h);
     return boundary;
 }
@@ -212,7 +215,9 @@ std::optional<Proposal> weldCracks(const RepairMesh& mesh, const EdgeTable& edge
     std::sort(vertices.begin(), vertices.end());
     vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
 
-    const Grid grid{std::max(tolerance, 1e-30)};
+    // Cells of twice the tolerance: a vertex within it of another lies in the cell of that one
+    // or in the neighbour on the side of each axis that it is nearer, 8 cells of the 27.
+    const Grid grid{std::max(2.0 * tolerance, 1e-30)};
     CellIndex index;
     for (std::uint32_t i = 0; i < vertices.size(); ++i)
         index.entries.push_back({Grid::key(grid.cellOf(pointOf(mesh, vertices[i]))), i});
@@ -230,14 +235,24 @@ std::optional<Proposal> weldCracks(const RepairMesh& mesh, const EdgeTable& edge
     const double tolerance2 = tolerance * tolerance;
     for (const int v : vertices) {
         const Point p = pointOf(mesh, v);
-        index.around(grid.cellOf(p), [&](std::uint32_t i) {
-            const int w = vertices[i];
-            if (w <= v || distance2(p, pointOf(mesh, w)) > tolerance2 || edges.joined(v, w))
-                return;
-            const int a = root(v), b = root(w);
-            if (a != b)
-                target[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
-        });
+        const std::array<long long, 3> cell = grid.cellOf(p);
+        std::array<int, 3> low{}, high{};
+        for (int k = 0; k < 3; ++k) {
+            const bool nearLow = p[k] - static_cast<double>(cell[k]) * grid.size < grid.size / 2;
+            low[k] = nearLow ? -1 : 0;
+            high[k] = nearLow ? 0 : 1;
+        }
+        index.around(
+            cell,
+            [&](std::uint32_t i) {
+                const int w = vertices[i];
+                if (w <= v || distance2(p, pointOf(mesh, w)) > tolerance2 || edges.joined(v, w))
+                    return;
+                const int a = root(v), b = root(w);
+                if (a != b)
+                    target[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
+            },
+            low, high);
     }
     long long welded = 0;
     for (const int v : vertices)

@@ -6,71 +6,72 @@
 namespace stlio::repair {
 
 EdgeTable::EdgeTable(const std::vector<int>& triangles, std::size_t vertexCount)
-    : edge(triangles.size()), byLower(vertexCount + 1, 0) {
-    const std::size_t halfEdges = triangles.size();
+    : corners(triangles), first(vertexCount + 1, 0), byLower(triangles.size()),
+      pair(triangles.size()) {
+    const auto halfEdges = static_cast<std::uint32_t>(triangles.size());
     const auto lowerOf = [&](std::uint32_t h) {
-        return std::min(cornerFrom(triangles, h), cornerTo(triangles, h));
+        return static_cast<std::size_t>(std::min(cornerFrom(triangles, h), cornerTo(triangles, h)));
     };
     const auto higherOf = [&](std::uint32_t h) {
         return std::max(cornerFrom(triangles, h), cornerTo(triangles, h));
     };
-    std::vector<std::uint32_t> first(vertexCount + 1, 0);
     for (std::uint32_t h = 0; h < halfEdges; ++h)
-        ++first[static_cast<std::size_t>(lowerOf(h)) + 1];
+        ++first[lowerOf(h) + 1];
     for (std::size_t v = 0; v < vertexCount; ++v)
         first[v + 1] += first[v];
-    std::vector<std::uint32_t> sorted(halfEdges);
     {
         std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
         for (std::uint32_t h = 0; h < halfEdges; ++h)
-            sorted[next[static_cast<std::size_t>(lowerOf(h))]++] = h;
+            byLower[next[lowerOf(h)]++] = h;
     }
-    grouped.reserve(halfEdges);
-    start.reserve(halfEdges / 2 + 2);
+    // By the higher vertex, and the half-edges of an edge in the order of their triangles: an
+    // insertion sort for the handful of edges most vertices have, a full sort for a vertex
+    // shared by very many triangles.
+    const auto before = [&](std::uint32_t a, std::uint32_t b) {
+        const int ha = higherOf(a), hb = higherOf(b);
+        return ha != hb ? ha < hb : a < b;
+    };
     for (std::size_t v = 0; v < vertexCount; ++v) {
-        byLower[v] = static_cast<std::uint32_t>(start.size());
-        auto* begin = sorted.data() + first[v];
-        auto* end = sorted.data() + first[v + 1];
-        // By the higher vertex, and the half-edges of an edge in the order of their triangles:
-        // an insertion sort for the handful of edges most vertices have, a full sort for a
-        // vertex shared by very many triangles.
-        const auto before = [&](std::uint32_t a, std::uint32_t b) {
-            const int ha = higherOf(a), hb = higherOf(b);
-            return ha != hb ? ha < hb : a < b;
-        };
+        std::uint32_t* begin = byLower.data() + first[v];
+        std::uint32_t* end = byLower.data() + first[v + 1];
         if (end - begin > 32) {
             std::sort(begin, end, before);
         } else {
-            for (auto* h = begin + 1; h < end; ++h) {
+            for (std::uint32_t* h = begin + 1; h < end; ++h) {
                 const std::uint32_t item = *h;
-                auto* to = h;
+                std::uint32_t* to = h;
                 for (; to > begin && before(item, *(to - 1)); --to)
                     *to = *(to - 1);
                 *to = item;
             }
         }
-        for (auto* h = begin; h != end; ++h) {
-            if (h == begin || higherOf(*h) != higherOf(*(h - 1))) {
-                start.push_back(static_cast<std::uint32_t>(grouped.size()));
-                upper.push_back(higherOf(*h));
+        for (std::uint32_t* h = begin; h != end;) {
+            std::uint32_t* run = h + 1;
+            while (run != end && higherOf(*run) == higherOf(*h))
+                ++run;
+            if (run - h == 2) {
+                pair[h[0]] = h[1];
+                pair[h[1]] = h[0];
+            } else {
+                for (std::uint32_t* k = h; k != run; ++k)
+                    pair[*k] = run - h == 1 ? *k : (*k | overusedBit);
             }
-            edge[*h] = static_cast<std::uint32_t>(start.size() - 1);
-            grouped.push_back(*h);
+            h = run;
         }
     }
-    byLower[vertexCount] = static_cast<std::uint32_t>(start.size());
-    start.push_back(static_cast<std::uint32_t>(grouped.size()));
 }
 
 bool EdgeTable::joined(int a, int b) const noexcept {
     if (a > b)
         std::swap(a, b);
-    if (a < 0 || static_cast<std::size_t>(a) + 1 >= byLower.size())
+    if (a < 0 || static_cast<std::size_t>(a) + 1 >= first.size())
         return false;
-    for (std::uint32_t e = byLower[static_cast<std::size_t>(a)];
-         e < byLower[static_cast<std::size_t>(a) + 1]; ++e)
-        if (upper[e] == b)
+    const auto v = static_cast<std::size_t>(a);
+    for (std::uint32_t i = first[v]; i < first[v + 1]; ++i) {
+        const std::uint32_t h = byLower[i];
+        if (std::max(cornerFrom(corners, h), cornerTo(corners, h)) == b)
             return true;
+    }
     return false;
 }
 

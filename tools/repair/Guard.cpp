@@ -10,16 +10,21 @@
 
 namespace stlio::repair {
 
-MeshMeasures measureRepairMesh(const RepairMesh& mesh, std::vector<std::uint32_t>& shellOf) {
-    const auto vertices = static_cast<int>(mesh.vertices.size() / 3);
-    const auto triangles = static_cast<int>(mesh.triangles.size() / 3);
+MeshMeasures measureRepairMesh(const std::vector<float>& vertices,
+                               const std::vector<int>& triangles,
+                               std::vector<std::uint32_t>& shellOf) {
+    const auto vertexCount = static_cast<int>(vertices.size() / 3);
     const zn::Reference<znGeom::CompactMesh> compact(new znGeom::CompactMesh(
-        vertices,
-        vertices ? reinterpret_cast<const znGeom::MeshVertex*>(mesh.vertices.data()) : nullptr,
+        vertexCount,
+        vertexCount ? reinterpret_cast<const znGeom::MeshVertex*>(vertices.data()) : nullptr,
         nullptr, nullptr, nullptr));
-    compact->resizeTriangleArray(triangles);
-    std::copy(mesh.triangles.begin(), mesh.triangles.end(), compact->getTrianglesRaw());
+    compact->resizeTriangleArray(static_cast<int>(triangles.size() / 3));
+    std::copy(triangles.begin(), triangles.end(), compact->getTrianglesRaw());
     return measureNestedMesh(*compact, shellOf);
+}
+
+MeshMeasures measureRepairMesh(const RepairMesh& mesh, std::vector<std::uint32_t>& shellOf) {
+    return measureRepairMesh(mesh.vertices, mesh.triangles, shellOf);
 }
 
 namespace {
@@ -28,10 +33,11 @@ namespace {
 // 0.068 times, a sheet with its patch laid on it none but rounding.
 constexpr double flatVolume = 1e-6;
 
-double areaOf(const RepairMesh& mesh, std::size_t t) {
+double areaOf(const std::vector<float>& vertices, const std::vector<int>& triangles,
+              std::size_t t) {
     const float* p[3];
     for (int k = 0; k < 3; ++k)
-        p[k] = mesh.vertices.data() + 3 * static_cast<std::size_t>(mesh.triangles[3 * t + k]);
+        p[k] = vertices.data() + 3 * static_cast<std::size_t>(triangles[3 * t + k]);
     const double u[3] = {double(p[1][0]) - p[0][0], double(p[1][1]) - p[0][1],
                          double(p[1][2]) - p[0][2]};
     const double w[3] = {double(p[2][0]) - p[0][0], double(p[2][1]) - p[0][1],
@@ -96,12 +102,11 @@ struct Sets {
 
 } // namespace
 
-Guard::Guard(RepairMesh& mesh, const MeshMeasures* measures,
-             const std::vector<std::uint32_t>* shellOf)
+Guard::Guard(RepairMesh& mesh, MeshMeasures* measures, std::vector<std::uint32_t>* shellOf)
     : work(mesh) {
     if (measures && shellOf) {
-        current = *measures;
-        shells = *shellOf;
+        current = std::move(*measures);
+        shells = std::move(*shellOf);
     } else {
         current = measureRepairMesh(mesh, shells);
     }
@@ -114,11 +119,31 @@ const EdgeTable& Guard::edges() {
 }
 
 long long Guard::apply(Proposal&& proposal) {
-    RepairMesh after{work.vertices, std::move(proposal.triangles)};
-    after.vertices.insert(after.vertices.end(), proposal.addedVertices.begin(),
-                          proposal.addedVertices.end());
+    // The table goes first, so that the measures below take up the memory it frees.
+    table.reset();
+    // A proposal that only adds triangles after the mesh's own is added in place, and taken off
+    // again where it is undone.
+    const std::size_t oldCount = work.triangles.size();
+    const std::size_t kept = proposal.keptTriangles;
+    RepairMesh after;
+    if (kept > 0)
+        work.triangles.insert(work.triangles.end(), proposal.triangles.begin(),
+                              proposal.triangles.end());
+    else
+        after.triangles = std::move(proposal.triangles);
+    std::vector<int>& afterTriangles = kept > 0 ? work.triangles : after.triangles;
+    const auto originOf = [&](std::size_t t) {
+        return t < kept ? static_cast<std::uint32_t>(t) : proposal.origin[t - kept];
+    };
+    if (!proposal.addedVertices.empty()) {
+        after.vertices = work.vertices;
+        after.vertices.insert(after.vertices.end(), proposal.addedVertices.begin(),
+                              proposal.addedVertices.end());
+    }
+    const std::vector<float>& afterVertices =
+        proposal.addedVertices.empty() ? work.vertices : after.vertices;
     std::vector<std::uint32_t> afterShells;
-    MeshMeasures measured = measureRepairMesh(after, afterShells);
+    MeshMeasures measured = measureRepairMesh(afterVertices, afterTriangles, afterShells);
 
     // The shells before and after, joined where a triangle after comes from one before: each
     // group is checked, and kept or undone, as a whole.
@@ -126,7 +151,7 @@ long long Guard::apply(Proposal&& proposal) {
     Sets groups(before + measured.shells.size());
     const std::size_t count = afterShells.size();
     for (std::size_t t = 0; t < count; ++t) {
-        const std::uint32_t from = shells[proposal.origin[t]];
+        const std::uint32_t from = shells[originOf(t)];
         if (from != noShell && afterShells[t] != noShell)
             groups.join(from, static_cast<std::uint32_t>(before + afterShells[t]));
     }
@@ -143,16 +168,18 @@ long long Guard::apply(Proposal&& proposal) {
         for (std::size_t t = 0; t < count; ++t)
             if (afterShells[t] != noShell)
                 made[groups.find(static_cast<std::uint32_t>(before + afterShells[t]))].area +=
-                    areaOf(after, t);
+                    areaOf(afterVertices, afterTriangles, t);
     std::vector<unsigned char> undo(groups.parent.size(), 0);
     bool anyUndone = false;
     for (std::size_t g = 0; g < undo.size(); ++g)
         if (groups.parent[g] == g && worse(old[g], made[g]))
             undo[g] = 1, anyUndone = true;
     if (!anyUndone) {
-        table.reset();
-        work.vertices = std::move(after.vertices);
-        work.triangles = std::move(after.triangles);
+        taken = true;
+        if (!proposal.addedVertices.empty())
+            work.vertices = std::move(after.vertices);
+        if (kept == 0)
+            work.triangles = std::move(after.triangles);
         current = std::move(measured);
         shells = std::move(afterShells);
         return 0;
@@ -162,26 +189,30 @@ long long Guard::apply(Proposal&& proposal) {
     long long undone = 0;
     for (std::size_t s = 0; s < before; ++s)
         undone += undo[groups.find(static_cast<std::uint32_t>(s))];
-    RepairMesh mixed{after.vertices, {}};
+    std::vector<int> mixed;
     for (std::size_t t = 0; t < count; ++t) {
         const std::uint32_t s = afterShells[t];
         if (s == noShell || !undo[groups.find(static_cast<std::uint32_t>(before + s))])
-            mixed.triangles.insert(mixed.triangles.end(), after.triangles.begin() + 3 * t,
-                                   after.triangles.begin() + 3 * t + 3);
+            mixed.insert(mixed.end(), afterTriangles.begin() + 3 * t,
+                         afterTriangles.begin() + 3 * t + 3);
     }
     for (std::size_t t = 0; t < shells.size(); ++t)
         if (shells[t] != noShell && undo[groups.find(shells[t])])
-            mixed.triangles.insert(mixed.triangles.end(), work.triangles.begin() + 3 * t,
-                                   work.triangles.begin() + 3 * t + 3);
+            mixed.insert(mixed.end(), work.triangles.begin() + 3 * t,
+                         work.triangles.begin() + 3 * t + 3);
     std::vector<std::uint32_t> mixedShells;
-    MeshMeasures mixedMeasures = measureRepairMesh(mixed, mixedShells);
+    MeshMeasures mixedMeasures = measureRepairMesh(afterVertices, mixed, mixedShells);
     // Kept and undone groups that meet again would be a mesh no check has seen: then the step
     // is undone everywhere.
-    if (worse(current, mixedMeasures))
+    if (worse(current, mixedMeasures)) {
+        work.triangles.resize(oldCount);
         return static_cast<long long>(before);
-    table.reset();
-    work.vertices = std::move(mixed.vertices);
-    work.triangles = std::move(mixed.triangles);
+    }
+    work.triangles.resize(oldCount);
+    taken = taken || mixed != work.triangles;
+    if (!proposal.addedVertices.empty())
+        work.vertices = std::move(after.vertices);
+    work.triangles = std::move(mixed);
     current = std::move(mixedMeasures);
     shells = std::move(mixedShells);
     return undone;

@@ -121,6 +121,9 @@ bool fillLoop(const RepairMesh& mesh, const EdgeTable& edges, const Loop& loop,
                 const Weight& right = weight[at(m, k)];
                 if (!left.feasible() || !right.feasible())
                     continue;
+                // The worst fold only grows: a split already worse than the best found is out.
+                if (std::max(left.fold, right.fold) > chosen.fold + foldTie)
+                    continue;
                 double doubleArea = 0;
                 const Vec nm = unitNormal(p[i], p[m], p[k], doubleArea);
                 double worst = std::max(left.fold, right.fold);
@@ -248,7 +251,7 @@ bool clipLoop(const RepairMesh& mesh, const EdgeTable& edges, const Loop& loop,
         prev[i] = (i + n - 1) % n;
     }
     std::vector<std::array<int, 3>> cut;
-    long long budget = 64ll * static_cast<long long>(n) * static_cast<long long>(n);
+    long long budget = 4ll * static_cast<long long>(n) * static_cast<long long>(n);
     std::size_t left = n, at = 0, stalled = 0;
     while (left > 3) {
         const std::size_t a = prev[at], b = at, c = next[at];
@@ -290,10 +293,9 @@ std::uint32_t nextOnHole(const std::vector<int>& triangles, const EdgeTable& edg
     const int u = cornerFrom(triangles, h);
     std::uint32_t p = h % 3 == 0 ? h + 2 : h - 1; // the half-edge into u
     for (std::size_t turns = 0; turns < triangles.size(); ++turns) {
-        const std::uint32_t e = edges.edgeOf(p);
-        if (edges.uses(e) == 1)
+        if (edges.open(p))
             return p;
-        if (edges.uses(e) != 2)
+        if (edges.overused(p))
             return h;
         const std::uint32_t g = edges.twin(p);
         if (cornerFrom(triangles, g) != u)
@@ -314,7 +316,7 @@ std::optional<Proposal> fillHoles(const RepairMesh& mesh, const EdgeTable& edges
     const std::vector<int>& triangles = mesh.triangles;
     std::vector<std::uint32_t> boundary;
     for (std::uint32_t h = 0; h < triangles.size(); ++h)
-        if (edges.uses(edges.edgeOf(h)) == 1)
+        if (edges.open(h))
             boundary.push_back(h);
     if (boundary.empty())
         return std::nullopt;
@@ -336,9 +338,7 @@ std::optional<Proposal> fillHoles(const RepairMesh& mesh, const EdgeTable& edges
     };
     std::vector<unsigned char> seen(triangles.size(), 0);
     Proposal proposal;
-    proposal.triangles = triangles;
-    proposal.origin.resize(triangles.size() / 3);
-    std::iota(proposal.origin.begin(), proposal.origin.end(), 0u);
+    proposal.keptTriangles = triangles.size() / 3;
     std::vector<std::uint32_t> trace;
     for (const std::uint32_t start : boundary) {
         if (seen[start])
@@ -421,7 +421,7 @@ std::optional<Proposal> fillHoles(const RepairMesh& mesh, const EdgeTable& edges
             }
         }
     }
-    if (proposal.origin.size() == triangles.size() / 3)
+    if (proposal.origin.empty())
         return std::nullopt;
     return proposal;
 }

@@ -26,13 +26,6 @@ RepairFigures figuresOf(const MeshMeasures& m) {
     return f;
 }
 
-bool worse(const MeshMeasures& before, const MeshMeasures& after) {
-    return after.census.openEdges > before.census.openEdges ||
-           after.census.overusedEdges > before.census.overusedEdges ||
-           after.census.inconsistentEdges > before.census.inconsistentEdges ||
-           (before.hasVolume() && !after.hasVolume());
-}
-
 // Drops the vertices no triangle uses, keeping the order of the others.
 void dropUnusedVertices(RepairMesh& mesh) {
     const std::size_t count = mesh.vertices.size() / 3;
@@ -85,13 +78,11 @@ RepairReport repairMesh(RepairMesh& mesh, const RepairOptions& options, MeshMeas
                         std::vector<std::uint32_t>* shellOf) {
     using namespace repair;
     RepairReport report;
-    const std::vector<int> original = mesh.triangles;
-    // Triangles with two corners on one vertex (arrays from a caller; an import has none)
-    // bound nothing and join nothing: they go first, counted as collapsed.
-    if (measures && shellOf && measures->degenerateTriangles > 0)
-        measures = nullptr, shellOf = nullptr;
+    // Triangles with two corners on one vertex or an index outside the vertices (arrays from a
+    // caller; an import has none) bound nothing and join nothing: they go first, in place,
+    // counted as collapsed.
     const auto vertexCount = static_cast<int>(mesh.vertices.size() / 3);
-    std::vector<int> kept;
+    std::size_t kept = 0;
     for (std::size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
         const int a = mesh.triangles[t], b = mesh.triangles[t + 1], c = mesh.triangles[t + 2];
         if (a == b || b == c || a == c || std::min({a, b, c}) < 0 ||
@@ -100,21 +91,23 @@ RepairReport repairMesh(RepairMesh& mesh, const RepairOptions& options, MeshMeas
             ++report.degenerate.collapsed;
             continue;
         }
-        kept.insert(kept.end(), {a, b, c});
+        if (kept != t)
+            std::copy_n(mesh.triangles.begin() + static_cast<std::ptrdiff_t>(t), 3,
+                        mesh.triangles.begin() + static_cast<std::ptrdiff_t>(kept));
+        kept += 3;
     }
-    if (report.degenerate.collapsed > 0)
-        mesh.triangles = std::move(kept);
+    if (report.degenerate.collapsed > 0) {
+        mesh.triangles.resize(kept);
+        measures = nullptr, shellOf = nullptr; // of the mesh with those triangles
+    }
     Guard guard(mesh, measures, shellOf);
-    const MeshMeasures first = guard.measures();
-    report.before = figuresOf(first);
+    report.before = figuresOf(guard.measures());
     report.before.triangles += report.degenerate.collapsed;
     report.after = report.before;
-    if (!first.finite() || first.triangles == 0) {
-        mesh.triangles = original;
-        report.degenerate = {};
+    if (!guard.measures().finite() || guard.measures().triangles == 0)
         return report;
-    }
-    report.crackTolerance = options.crackTolerance.value_or(1e-5 * boxDiagonal(first));
+    const double diagonal = boxDiagonal(guard.measures());
+    report.crackTolerance = options.crackTolerance.value_or(1e-5 * diagonal);
     const auto open = [&] { return guard.measures().census.openEdges > 0; };
 
     if (report.crackTolerance > 0 && open()) {
@@ -142,20 +135,11 @@ RepairReport repairMesh(RepairMesh& mesh, const RepairOptions& options, MeshMeas
         if (auto p = fillHoles(mesh, guard.edges(), options.maxHoleEdges, report.holes))
             report.holes.shellsUndone += guard.apply(std::move(*p));
 
-    // What the steps did together is checked once more against the mesh as it came.
-    MeshMeasures last = guard.measures();
-    std::vector<std::uint32_t> shells = guard.shellOf();
-    if (options.removeFragmentsBelow <= 0 && worse(first, last)) {
-        mesh.triangles = original;
-        report.reverted = true;
-        if (measures && shellOf && report.degenerate.collapsed == 0) {
-            last = first;
-            shells = *shellOf;
-        } else {
-            last = measureRepairMesh(mesh, shells);
-        }
-    }
-    report.changed = mesh.triangles != original;
+    // Every step kept the census of each group of shells it touched, so the mesh as a whole is
+    // no worse than it came.
+    MeshMeasures last = guard.takeMeasures();
+    std::vector<std::uint32_t> shells = guard.takeShellOf();
+    report.changed = guard.changed() || report.degenerate.collapsed > 0;
 
     // Each closed, consistently wound shell turned to face as its nesting asks, as the writers
     // turn them (the first two corners exchanged), and its measures with it: the census is the

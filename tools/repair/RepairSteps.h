@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "EdgeTable.h"
@@ -21,6 +22,9 @@ struct Proposal {
     std::vector<int> triangles;
     std::vector<std::uint32_t> origin;
     std::vector<float> addedVertices; // after the mesh's own, 3 floats each
+    // Nonzero: the mesh's first this many triangles stay as they are, and `triangles` and
+    // `origin` hold only those that follow them.
+    std::size_t keptTriangles = 0;
 
     void add(int a, int b, int c, std::uint32_t from) {
         triangles.insert(triangles.end(), {a, b, c});
@@ -31,15 +35,20 @@ struct Proposal {
 // The mesh under repair and its measures, kept up to date as steps are taken.
 class Guard {
 public:
-    // `measures` and `shellOf`, where given, are those of `mesh` as it is (measureRepairMesh()).
-    Guard(RepairMesh& mesh, const MeshMeasures* measures,
-          const std::vector<std::uint32_t>* shellOf);
+    // `measures` and `shellOf`, where given, are those of `mesh` as it is (measureRepairMesh()),
+    // taken over.
+    Guard(RepairMesh& mesh, MeshMeasures* measures, std::vector<std::uint32_t>* shellOf);
 
     const RepairMesh& mesh() const noexcept { return work; }
     const MeshMeasures& measures() const noexcept { return current; }
     const std::vector<std::uint32_t>& shellOf() const noexcept { return shells; }
     // The edges of the mesh as it is now, built when first asked for after a change.
     const EdgeTable& edges();
+    // Whether a step was taken anywhere.
+    bool changed() const noexcept { return taken; }
+    // The measures and shells, given up once the steps are done.
+    MeshMeasures takeMeasures() noexcept { return std::move(current); }
+    std::vector<std::uint32_t> takeShellOf() noexcept { return std::move(shells); }
 
     // Takes `proposal` on every group of shells it does not make worse (see MeshRepair.h) and
     // keeps the triangles of the others; returns how many shells of the input were kept so.
@@ -50,10 +59,14 @@ private:
     std::vector<std::uint32_t> shells; // before `current`, which is measured into it
     MeshMeasures current;
     std::optional<EdgeTable> table;
+    bool taken = false;
 };
 
 // The measures of `mesh` with the shells' nesting, and the shell of each triangle.
 MeshMeasures measureRepairMesh(const RepairMesh& mesh, std::vector<std::uint32_t>& shellOf);
+MeshMeasures measureRepairMesh(const std::vector<float>& vertices,
+                               const std::vector<int>& triangles,
+                               std::vector<std::uint32_t>& shellOf);
 
 // Each step's proposal; none where it finds nothing to do.
 std::optional<Proposal> splitTJunctions(const RepairMesh& mesh, const EdgeTable& edges,
