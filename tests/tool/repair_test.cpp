@@ -281,7 +281,18 @@ TEST_F(RepairRun, EachDamageIsRepairedAndReadsBackClosedWithTheUndamagedVolume) 
          true,
          "cracks",
          "verticesWelded"},
-        {"sliver", stltest::asciiStl(crackedCube(true)), {}, 1000, true, "degenerate", "flipped"},
+        // A sliver in a part that is damaged besides (a triangle of the bottom missing).
+        {"sliver",
+         stltest::asciiStl(
+             without(crackedCube(true),
+                     [](const Facet& f) {
+                         return f.v1.z == 0 && f.v2.z == 0 && f.v3.z == 0 && touches(f, {10, 0, 0});
+                     })),
+         {},
+         1000,
+         true,
+         "degenerate",
+         "flipped"},
         {"loose fragment",
          stltest::asciiStl(joined(cube, {facet({30, 30, 30}, {31, 30, 30}, {30, 31, 30})})),
          {"--remove-fragments", "2"},
@@ -323,6 +334,8 @@ TEST_F(RepairRun, AnIntactPartComesOutAsWithoutTheRepair) {
         {"binary", stltest::binaryStl(gridCube(3))},
         {"ascii", stltest::asciiStl(gridCube(3))},
         {"two shells", stltest::binaryStl(joined(gridCube(1), gridCube(1, {20, 0, 0})))},
+        // Closed and consistently wound with a triangle of no area: sound as a solid, kept.
+        {"closed with a sliver", stltest::asciiStl(crackedCube(true))},
     };
     for (const auto& [name, bytes] : inputs) {
         SCOPED_TRACE(name);

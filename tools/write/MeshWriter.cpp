@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -428,8 +429,11 @@ int writeAndClose(int fd, MeshFormat format, std::span<const MeshPiece> pieces,
         ::close(fd);
         return error;
     }
-    std::vector<char> buffer(1 << 20);
-    std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
+    // Left uninitialised: a small mesh touches only the pages it fills, where a zeroed megabyte
+    // would cost a page fault for each of its 256 pages in every run.
+    constexpr std::size_t bufferSize = 1 << 20;
+    const std::unique_ptr<char[]> buffer(new char[bufferSize]);
+    std::setvbuf(file, buffer.get(), _IOFBF, bufferSize);
     Output out(file);
     switch (format) {
     case MeshFormat::stlBinary:
