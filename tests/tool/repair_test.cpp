@@ -411,4 +411,19 @@ TEST_F(RepairRun, EveryFileOfACollectionIsRepairedInOrder) {
     }
 }
 
+TEST_F(RepairRun, EachSolidOfAFileOfSeveralIsRepairedBeforeTheyAreWelded) {
+    const std::vector<Facet> big = gridCube(1), small = gridCube(1, {20, 20, 20}, 2);
+    const std::string in = scratch.write(
+        "solids.stl", stltest::asciiStl({big.begin() + 1, big.end()}, "big") +
+                          stltest::asciiStl({small.begin() + 2, small.end()}, "small"));
+    const std::string out = scratch.path("welded.stl");
+    const json file = run(in, {"--split-solids", "--repair", "-o", out});
+    ASSERT_EQ(file["solids"].size(), 2u);
+    EXPECT_EQ(file["solids"][0]["repair"]["steps"]["holes"]["filled"], 1);
+    EXPECT_EQ(file["solids"][1]["repair"]["steps"]["holes"]["trianglesAdded"], 2);
+    const std::array<double, 3> back = stltest::readBack(STLIO_READ_BACK, out);
+    EXPECT_EQ(back[1], 24);
+    EXPECT_NEAR(back[2], 1008, 1e-3);
+}
+
 } // namespace

@@ -1,6 +1,5 @@
 // Degenerate triangles whose corners are three vertices but which have no area: a corner on
-// (or within rounding of) the opposite edge, in a shell that is not closed or not consistently
-// wound. A cap, whose corner lies inside its longest edge,
+// (or within rounding of) the opposite edge. A cap, whose corner lies inside its longest edge,
 // goes by flipping that edge with the triangle across it: the two triangles made cover the
 // neighbour exactly, so the surface stays as it was. A needle, whose two corners coincide, goes
 // by collapsing its shortest edge onto one end.
@@ -47,23 +46,8 @@ bool flat(const float* a, const float* b, const float* c) {
 std::optional<Proposal> removeDegenerate(const RepairMesh& mesh, Guard& guard,
                                          DegenerateCounts& counts) {
     const std::size_t triangleCount = mesh.triangles.size() / 3;
-    // A closed, consistently wound shell is left as it is, triangles of no area and all: it is
-    // sound as a solid, and an intact part comes out as it went in.
-    const MeshMeasures& measures = guard.measures();
-    const std::vector<std::uint32_t>& shellOf = guard.shellOf();
-    std::vector<unsigned char> sound(measures.shells.size());
-    bool anyDamaged = false;
-    for (std::size_t s = 0; s < sound.size(); ++s) {
-        const EdgeCensus& census = measures.shells[s].census;
-        sound[s] = census.closed() && census.consistent();
-        anyDamaged = anyDamaged || !sound[s];
-    }
-    if (!anyDamaged)
-        return std::nullopt;
     std::vector<std::uint32_t> degenerate;
     for (std::uint32_t t = 0; t < triangleCount; ++t) {
-        if (shellOf[t] == noShell || sound[shellOf[t]])
-            continue;
         const int* c = mesh.triangles.data() + 3 * static_cast<std::size_t>(t);
         if (flat(at(mesh, c[0]), at(mesh, c[1]), at(mesh, c[2])))
             degenerate.push_back(t);

@@ -107,6 +107,7 @@ RepairReport repairMesh(RepairMesh& mesh, const RepairOptions& options, MeshMeas
     if (!guard.measures().finite() || guard.measures().triangles == 0)
         return report;
     const double diagonal = boxDiagonal(guard.measures());
+    const bool closedAsItCame = guard.measures().closed();
     report.crackTolerance = options.crackTolerance.value_or(1e-5 * diagonal);
     const auto open = [&] { return guard.measures().census.openEdges > 0; };
 
@@ -121,19 +122,37 @@ RepairReport repairMesh(RepairMesh& mesh, const RepairOptions& options, MeshMeas
                     report.winding))
                 report.cracks.shellsUndone += guard.apply(std::move(*p));
     }
+    const bool cracksClosed = guard.changed();
     // The winding first: a flip of a degenerate triangle's edge needs the triangle across it
     // to run that edge the other way.
     if (!guard.measures().census.consistent())
         if (auto p = unifyWinding(mesh, guard.edges(), report.winding))
             report.winding.shellsUndone += guard.apply(std::move(*p));
-    if (auto p = removeDegenerate(mesh, guard, report.degenerate))
-        report.degenerate.shellsUndone += guard.apply(std::move(*p));
+    // A mesh that came closed and is consistently wound now (the importer keeps a binary facet
+    // of zero normal as read, so a triangle of no area may come turned) is sound as a solid and
+    // keeps its triangles of no area, so an intact part comes out as it went in; a damaged one
+    // loses them, those its patches make too.
+    const bool sound = closedAsItCame && !cracksClosed && guard.measures().census.consistent();
+    if (!sound)
+        if (auto p = removeDegenerate(mesh, guard, report.degenerate))
+            report.degenerate.shellsUndone += guard.apply(std::move(*p));
     if (auto p = removeFragments(mesh, guard.measures(), guard.shellOf(),
                                  options.removeFragmentsBelow, report.fragments))
         guard.apply(std::move(*p));
     if (open())
-        if (auto p = fillHoles(mesh, guard.edges(), options.maxHoleEdges, report.holes))
+        if (auto p = fillHoles(mesh, guard.edges(), options.maxHoleEdges, report.holes)) {
             report.holes.shellsUndone += guard.apply(std::move(*p));
+            DegenerateCounts patched;
+            if (auto q = removeDegenerate(mesh, guard, patched)) {
+                patched.shellsUndone += guard.apply(std::move(*q));
+                // Those left before are found again, with the patches' own.
+                report.degenerate.found += patched.found - report.degenerate.left;
+                report.degenerate.left = patched.left;
+                report.degenerate.flipped += patched.flipped;
+                report.degenerate.collapsed += patched.collapsed;
+                report.degenerate.shellsUndone += patched.shellsUndone;
+            }
+        }
 
     // Every step kept the census of each group of shells it touched, so the mesh as a whole is
     // no worse than it came.
