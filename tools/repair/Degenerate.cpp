@@ -44,10 +44,10 @@ bool flat(const float* a, const float* b, const float* c) {
 } // namespace
 
 std::optional<Proposal> removeDegenerate(const RepairMesh& mesh, Guard& guard,
-                                         DegenerateCounts& counts) {
+                                         DegenerateCounts& counts, std::size_t from) {
     const std::size_t triangleCount = mesh.triangles.size() / 3;
     std::vector<std::uint32_t> degenerate;
-    for (std::uint32_t t = 0; t < triangleCount; ++t) {
+    for (auto t = static_cast<std::uint32_t>(from); t < triangleCount; ++t) {
         const int* c = mesh.triangles.data() + 3 * static_cast<std::size_t>(t);
         if (flat(at(mesh, c[0]), at(mesh, c[1]), at(mesh, c[2])))
             degenerate.push_back(t);

@@ -141,13 +141,14 @@ RepairReport repairMesh(RepairMesh& mesh, const RepairOptions& options, MeshMeas
         guard.apply(std::move(*p));
     if (open())
         if (auto p = fillHoles(mesh, guard.edges(), options.maxHoleEdges, report.holes)) {
+            const std::size_t unpatched = mesh.triangles.size() / 3;
             report.holes.shellsUndone += guard.apply(std::move(*p));
+            // The patches' own, which come after the mesh's triangles.
             DegenerateCounts patched;
-            if (auto q = removeDegenerate(mesh, guard, patched)) {
+            if (auto q = removeDegenerate(mesh, guard, patched, unpatched)) {
                 patched.shellsUndone += guard.apply(std::move(*q));
-                // Those left before are found again, with the patches' own.
-                report.degenerate.found += patched.found - report.degenerate.left;
-                report.degenerate.left = patched.left;
+                report.degenerate.found += patched.found;
+                report.degenerate.left += patched.left;
                 report.degenerate.flipped += patched.flipped;
                 report.degenerate.collapsed += patched.collapsed;
                 report.degenerate.shellsUndone += patched.shellsUndone;

@@ -73,8 +73,9 @@ std::optional<Proposal> splitTJunctions(const RepairMesh& mesh, const EdgeTable&
                                         double tolerance, CrackCounts& counts);
 std::optional<Proposal> weldCracks(const RepairMesh& mesh, const EdgeTable& edges, double tolerance,
                                    CrackCounts& counts);
+// Looks at the triangles from `from` on (those a step added after the others).
 std::optional<Proposal> removeDegenerate(const RepairMesh& mesh, Guard& guard,
-                                         DegenerateCounts& counts);
+                                         DegenerateCounts& counts, std::size_t from = 0);
 std::optional<Proposal> unifyWinding(const RepairMesh& mesh, const EdgeTable& edges,
                                      WindingCounts& counts);
 std::optional<Proposal> fillHoles(const RepairMesh& mesh, const EdgeTable& edges,
