@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """The repair benchmark: `stlio --repair` beside admesh (all its fixes) and stlio_cgal_repair
 over the damaged set of make_damaged.py, each tool a fresh process per case, pinned to one core,
-the tools in alternating order over the rounds. Scores the last round's outputs with score.py and
-prints, per damage kind and tool: repaired %, made worse %, and the kind's time (median over the
-rounds of the sum of its cases' wall times); then the whole set's time and each tool's
-per-round ratio to admesh (median and range), user and system time apart. --big adds the
+the tools taking turns case by case in an order that alternates over the cases and rounds.
+Scores the last round's outputs with score.py and prints, per damage kind and tool: repaired %,
+made worse %, and the kind's time (median over the rounds of the sum of its cases' wall times);
+then the whole set's time and each tool's per-round ratio to admesh (median and range), user
+and system time apart. --big adds the
 timing case: a sphere of FACETS facets with HOLES holes, stlio against admesh.
 
 Usage: bench/repair/run-repair.py [--tools stlio,admesh,cgal] [--rounds 3] [--core 2]
@@ -70,19 +71,22 @@ def run_once(command, core):
 
 
 def run_rounds(cases, tools, command_of, rounds, core, out):
-    """times[tool][round][case] = (wall, user, system, status); outputs in out/TOOL/."""
+    """times[tool][round][case] = (wall, user, system, status); outputs in out/TOOL/. The tools
+    take turns case by case, their order turned from one case and one round to the next, so
+    that each round's totals span the same stretch of a shared machine's load."""
     times = {tool: [] for tool in tools}
     for r in range(rounds):
-        order = tools[r % len(tools):] + tools[:r % len(tools)]
-        if r % 2:
-            order = order[::-1]
-        for tool in order:
+        for tool in tools:
             folder = os.path.join(out, tool)
             shutil.rmtree(folder, ignore_errors=True)
             os.makedirs(folder)
-            times[tool].append({c["case"]: run_once(
-                command_of[tool](c["input"], os.path.join(folder, c["case"] + ".stl")), core)
-                for c in cases})
+            times[tool].append({})
+        for n, case in enumerate(cases):
+            turn = (r + n) % len(tools)
+            for tool in tools[turn:] + tools[:turn]:
+                output = os.path.join(out, tool, case["case"] + ".stl")
+                times[tool][r][case["case"]] = run_once(
+                    command_of[tool](case["input"], output), core)
     return times
 
 
