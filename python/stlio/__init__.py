@@ -251,8 +251,9 @@ def _format_of(encoded, format, ascii):
     return chosen
 
 
-def _mesh_arrays(vertices, triangles):
-    """The arrays as the writers take them (V x 3 float32, T x 3 int32, C order), checked."""
+def _shaped_arrays(vertices, triangles):
+    """`vertices` and `triangles` as NumPy arrays, checked to be V x 3 real numbers and T x 3
+    integers, each count within an int32."""
     vertices = np.asarray(vertices)
     triangles = np.asarray(triangles)
     if vertices.dtype.kind not in "fiu":
@@ -265,6 +266,12 @@ def _mesh_arrays(vertices, triangles):
         raise ValueError(f"triangles must have the shape (T, 3), not {triangles.shape}")
     if len(vertices) > _INT32_MAX or len(triangles) > _INT32_MAX:
         raise ValueError("more than 2**31 - 1 vertices or triangles")
+    return vertices, triangles
+
+
+def _mesh_arrays(vertices, triangles):
+    """The arrays as the writers take them (V x 3 float32, T x 3 int32, C order), checked."""
+    vertices, triangles = _shaped_arrays(vertices, triangles)
     with np.errstate(all="ignore"):  # a coordinate beyond the float range is refused below
         points = np.ascontiguousarray(vertices, dtype=np.float32)
         finite = np.isfinite(points).all(axis=1)
@@ -390,18 +397,7 @@ def _picture_arrays(vertices, triangles):
     """The arrays as the renderer takes them (V x 3 float32, T x 3 int32, C order). Unlike the
     writers, it takes any coordinate and index: a triangle with a vertex that is not finite, or
     an index outside the vertices, is left out of the picture."""
-    vertices = np.asarray(vertices)
-    triangles = np.asarray(triangles)
-    if vertices.dtype.kind not in "fiu":
-        raise TypeError(f"vertices must be an array of real numbers, not {vertices.dtype}")
-    if triangles.dtype.kind not in "iu":
-        raise TypeError(f"triangles must be an array of integers, not {triangles.dtype}")
-    if vertices.ndim != 2 or vertices.shape[1] != 3:
-        raise ValueError(f"vertices must have the shape (V, 3), not {vertices.shape}")
-    if triangles.ndim != 2 or triangles.shape[1] != 3:
-        raise ValueError(f"triangles must have the shape (T, 3), not {triangles.shape}")
-    if len(vertices) > _INT32_MAX or len(triangles) > _INT32_MAX:
-        raise ValueError("more than 2**31 - 1 vertices or triangles")
+    vertices, triangles = _shaped_arrays(vertices, triangles)
     with np.errstate(all="ignore"):
         points = np.ascontiguousarray(vertices, dtype=np.float32)
     if triangles.dtype.itemsize == 4 and triangles.flags.c_contiguous:
