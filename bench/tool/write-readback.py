@@ -5,7 +5,7 @@ PLY, OBJ, OFF) and each written file read back by a peer (numpy-stl for STL, mes
 others) and, for STL, by `stlio --json` itself. Each read must give the report's triangle count,
 its box and its signed volume: the part's volume, cavities counted negative, where the report
 gives one (the writers turn every closed shell the way its nesting asks), and otherwise the
-signed volume of the mesh as imported where no shell was turned. The importer stores a binary
+signed volume of the file's own facets where no shell was turned. The importer stores a binary
 file's facets clockwise about their normals, so its re-import of a written binary STL reports
 the negated signed volume; an ASCII one is stored as written.
 
@@ -90,8 +90,20 @@ def expected_volume(report):
     if mesh.get("volume") is not None:
         return mesh["volume"]
     if report["output"]["shellsTurned"] == 0:
-        return mesh["signedVolume"]
+        # Shells no nesting turns are written as the file has them: a binary file whose facets
+        # mostly have a normal was stored turned, and is written turned back, unless it has closed
+        # shells that needed no turn (its normals run against its corners: stored as read).
+        closed = [shell for shell in mesh.get("shells", [])
+                  if shell["closed"] and shell["orientation"]["consistent"]]
+        turned = stored_inwards(report) and not closed
+        return -mesh["signedVolume"] if turned else mesh["signedVolume"]
     return None
+
+
+def stored_inwards(report):
+    """Whether the import stored the file's facets turned (clockwise about their normals)."""
+    facets = report.get("trianglesRead", 0)
+    return report.get("format") == "binary" and 2 * report.get("zeroNormalFacets", 0) < facets
 
 
 def check_file(stlio, path, work):

@@ -192,6 +192,43 @@ TEST_F(OutputRun, OpenShellIsWrittenAsImportedWithOneWarning) {
     EXPECT_NEAR(volume, 1000.0, 1e-3);
 }
 
+// An open shell is written the way the file has it, whichever way the importer stored it: the
+// binary reader stores a facet clockwise about its normal, so such a shell is turned back.
+TEST_F(OutputRun, OpenShellIsWrittenTheWayTheFileHasIt) {
+    // The cube without one facet of its face z = 0, which adds nothing to the signed volume:
+    // written as the file has it, the open shell reads back with the cube's volume, +1000.
+    std::vector<Facet> open = cube();
+    const auto onFloor = [](const Facet& f) { return f.v1.z == 0 && f.v2.z == 0 && f.v3.z == 0; };
+    open.erase(std::find_if(open.begin(), open.end(), onFloor));
+    // Normals against the corners: the reader stores such facets as read, and the closed box
+    // beside the open shell, which needs no turn, says so.
+    std::vector<Facet> against = joined({open, box(20, 30, true)});
+    for (Facet& f : against)
+        f.normal = {-f.normal.x, -f.normal.y, -f.normal.z};
+    const struct {
+        const char* name;
+        std::string bytes;
+        double volume;
+    } inputs[] = {
+        {"binary", stltest::binaryStl(open), 1000},
+        {"binary_zero_normals", stltest::binaryStl(withZeroNormals(open)), 1000},
+        {"ascii", stltest::asciiStl(open, "open"), 1000},
+        {"binary_normals_against_corners", stltest::binaryStl(against), 2000},
+    };
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(input.name);
+        const std::string source = scratch.write(std::string(input.name) + ".stl", input.bytes);
+        for (const char* file : {"out.stl", "out.ply"}) {
+            const std::string target = scratch.path(file);
+            const json doc = runJson({"-q", "-o", target, source});
+            EXPECT_EQ(doc["files"][0]["output"]["shellsAsImported"], 1);
+            const auto [vertices, triangles, volume] = readBack(target);
+            EXPECT_EQ(triangles, 11 + (input.volume > 1000 ? 12 : 0));
+            EXPECT_NEAR(volume, input.volume, 1e-3) << file;
+        }
+    }
+}
+
 TEST_F(OutputRun, NeverReplacesTheInputUnlessForced) {
     const std::string cubeBytes = stltest::asciiStl(cube(), "cube");
     const std::string input = scratch.write("input.stl", cubeBytes);

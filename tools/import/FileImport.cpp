@@ -361,7 +361,10 @@ MeshSink writerFor(const OutputSettings& output, const std::string& name, const 
     return [&output, &name, from](const MeshPiece& mesh, const MeshMeasures& measures,
                                   const std::vector<std::uint32_t>& shellOf, FileReport& report) {
         OutputRecord record;
-        const std::vector<unsigned char> flip = outwardFlips(measures, shellOf, record);
+        // Shells that are not turned by their nesting are written as the file has them.
+        const std::vector<unsigned char> flip = outwardFlips(
+            measures, shellOf, record,
+            storedInwards(report.binary, report.trianglesRead, report.zeroNormalFacets));
         MeshPiece piece = mesh;
         piece.name = report.title;
         piece.flip = flip;

@@ -179,12 +179,23 @@ OutputPlan planOutputs(const OutputSettings& run, const std::vector<PlannedInput
 
 std::vector<unsigned char> outwardFlips(const MeshMeasures& measures,
                                         const std::vector<std::uint32_t>& shellOf,
-                                        OutputRecord& record) {
+                                        OutputRecord& record, bool storedInwards) {
     record.shells += static_cast<long long>(measures.shells.size());
+    // The closed shells tell best which way the import stored the file's facets: a file whose
+    // normals run against its corners is stored as read, its closed shells facing as they should.
+    long long closed = 0;
+    long long closedTurned = 0;
+    for (const ShellMeasures& shell : measures.shells)
+        if (shell.depth >= 0) {
+            ++closed;
+            closedTurned += shell.turn;
+        }
+    const bool turnOpen = storedInwards && (closed == 0 || 2 * closedTurned > closed);
     bool anyTurned = false;
     for (const ShellMeasures& shell : measures.shells) {
         if (shell.depth < 0) {
             ++record.shellsAsImported;
+            anyTurned = anyTurned || turnOpen;
         } else if (shell.turn) {
             anyTurned = true;
             ++record.shellsTurned;
@@ -196,7 +207,10 @@ std::vector<unsigned char> outwardFlips(const MeshMeasures& measures,
         return flip;
     flip.resize(shellOf.size());
     for (std::size_t t = 0; t < shellOf.size(); ++t)
-        flip[t] = shellOf[t] != noShell && measures.shells[shellOf[t]].turn;
+        if (shellOf[t] != noShell) {
+            const ShellMeasures& shell = measures.shells[shellOf[t]];
+            flip[t] = shell.depth < 0 ? turnOpen : shell.turn;
+        }
     return flip;
 }
 

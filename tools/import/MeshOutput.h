@@ -111,10 +111,14 @@ PlacedFile placeFile(const OutputSettings& settings, const std::string& inputPat
 // One entry per triangle of a mesh of those measures, nonzero for the triangles to write turned:
 // those of a closed, consistently wound shell wound the wrong way for how it nests (a part
 // facing inwards, a void facing outwards; see applyNesting()). Counts those shells, the voids
-// among them and the shells written as imported (open or inconsistent) into `record`.
+// among them and the shells written as imported (open or inconsistent) into `record`. With
+// `storedInwards` (the import's triangles may run against the file's facets, as the binary
+// reader stores a facet about its normal), those open or inconsistent shells are turned too,
+// so that they are written the way the file has them, unless most closed shells needed no turn
+// (a file whose normals run against its corners, which the reader stores as read).
 std::vector<unsigned char> outwardFlips(const MeshMeasures& measures,
                                         const std::vector<std::uint32_t>& shellOf,
-                                        OutputRecord& record);
+                                        OutputRecord& record, bool storedInwards = false);
 
 // A piece of a mesh kept past its import: what the run writes once every solid of a file is in.
 struct HeldPiece {
