@@ -19,11 +19,6 @@ namespace {
 
 using Point = std::array<double, 3>;
 
-Point pointOf(const RepairMesh& mesh, int v) {
-    const float* p = mesh.vertices.data() + 3 * static_cast<std::size_t>(v);
-    return {p[0], p[1], p[2]};
-}
-
 double distance2(const Point& a, const Point& b) {
     const double x = a[0] - b[0], y = a[1] - b[1], z = a[2] - b[2];
     return x * x + y * y + z * z;

@@ -25,11 +25,6 @@ namespace {
 
 using Vec = std::array<double, 3>;
 
-Vec pointOf(const RepairMesh& mesh, int v) {
-    const float* p = mesh.vertices.data() + 3 * static_cast<std::size_t>(v);
-    return {p[0], p[1], p[2]};
-}
-
 Vec minus(const Vec& a, const Vec& b) {
     return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
 }

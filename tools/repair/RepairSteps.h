@@ -3,6 +3,8 @@
 // The steps of the repair, each proposing the mesh it would make, and the check that keeps a
 // step only on the shells it does not make worse.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -13,6 +15,12 @@
 #include "MeshRepair.h"
 
 namespace stlio::repair {
+
+// Vertex `v` of the mesh in double precision, as the steps' geometry works on it.
+inline std::array<double, 3> pointOf(const RepairMesh& mesh, int v) {
+    const float* p = mesh.vertices.data() + 3 * static_cast<std::size_t>(v);
+    return {p[0], p[1], p[2]};
+}
 
 // What a step would make of the triangles: the new triangle array and, for each new triangle,
 // the triangle of the step's input it comes from (a patch's triangles: one the patch borders),
